@@ -1,0 +1,159 @@
+// nadbavka-make-cards: writes a database of fictional pensioners.
+
+#include "tools/cards/card_file_writer.h"
+#include "tools/cards/card_generator.h"
+#include "tools/cards/demo_cards.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using nadbavka::cards::Card;
+
+constexpr std::string_view kUsage =
+    "usage: nadbavka-make-cards [--seed N] [--count N] [--force] [--demo] OUTPUT.db\n"
+    "  --seed N   the same seed gives the same cards (default 1)\n"
+    "  --count N  number of cards (default 2000)\n"
+    "  --force    replace OUTPUT.db if it exists\n"
+    "  --demo     begin with the cards that the README names\n";
+
+struct Options {
+    std::uint64_t seed = 1;
+    std::uint64_t count = 2000;
+    bool force = false;
+    bool demo = false;
+    std::string output;
+};
+
+std::optional<std::uint64_t> parseNumber(std::string_view text)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// Returns nullopt, after saying why, when the command line makes no sense.
+std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
+{
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (arg == "--force") {
+            options.force = true;
+        } else if (arg == "--demo") {
+            options.demo = true;
+        } else if (arg == "--seed" || arg == "--count") {
+            const auto value = i + 1 < args.size() ? parseNumber(args[++i]) : std::nullopt;
+            if (!value) {
+                std::cerr << arg << " wants a non-negative whole number\n";
+                return std::nullopt;
+            }
+            (arg == "--seed" ? options.seed : options.count) = *value;
+        } else if (arg.starts_with("-") || !options.output.empty()) {
+            std::cerr << "unexpected argument: " << arg << '\n';
+            return std::nullopt;
+        } else {
+            options.output = arg;
+        }
+    }
+    if (options.output.empty()) {
+        std::cerr << "no output file given\n";
+        return std::nullopt;
+    }
+    return options;
+}
+
+// The surname and the first two letters of the first name: what an operator
+// would type into the name search. Cyrillic letters are two bytes in UTF-8.
+std::string nameBeginning(const std::string& name)
+{
+    const std::size_t space = name.find(' ');
+    if (space == std::string::npos)
+        return name;
+    std::size_t end = space + 1;
+    for (int letters = 0; letters < 2 && end < name.size(); ++letters) {
+        ++end;
+        while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return name.substr(0, end);
+}
+
+std::function<Card()> cardSource(const Options& options)
+{
+    if (options.demo)
+        return [source = nadbavka::cards::DemoCardSource(options.seed)]() mutable {
+            return source.next();
+        };
+    return [generator = nadbavka::cards::CardGenerator(options.seed)]() mutable {
+        return generator.next();
+    };
+}
+
+// A few cards from the start, the middle and the end, to try in the program.
+bool isSample(std::uint64_t position, std::uint64_t count)
+{
+    return position == 0 || position == count / 3 || position == 2 * count / 3;
+}
+
+int makeCards(const Options& options)
+{
+    using nadbavka::cards::ExistingFile;
+    const auto started = std::chrono::steady_clock::now();
+    nadbavka::cards::CardFileWriter writer(
+        options.output, options.force ? ExistingFile::Replace : ExistingFile::Refuse);
+    std::function<Card()> nextCard = cardSource(options);
+    std::string samples;
+    for (std::uint64_t position = 0; position < options.count; ++position) {
+        const Card card = nextCard();
+        if (isSample(position, options.count))
+            samples += "  " + std::to_string(*card.delo) + "  " + nameBeginning(*card.nampns)
+                       + "…\n";
+        writer.add(card);
+    }
+    writer.finish();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", took.count());
+    std::cerr << "nadbavka-make-cards: " << options.count << " cards (seed " << options.seed
+              << (options.demo ? ", demo" : "") << ") written to " << options.output << " in "
+              << seconds << " s\n"
+              << "some case numbers and name beginnings to try:\n"
+              << samples;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (const std::string_view arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    const std::optional<Options> options = parseOptions(args);
+    if (!options) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    try {
+        return makeCards(*options);
+    } catch (const std::exception& error) {
+        std::cerr << "nadbavka-make-cards: " << error.what() << '\n';
+        return 1;
+    }
+}
