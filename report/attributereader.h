@@ -1,0 +1,53 @@
+#pragma once
+
+#include "report/project.h"
+
+#include <QString>
+#include <QXmlStreamAttributes>
+
+#include <initializer_list>
+#include <utility>
+
+namespace report {
+
+// Reads one element's attributes strictly: an attribute the element does
+// not know, or a value out of its range, is an error at the element.
+class AttributeReader {
+public:
+    AttributeReader(const QString& element, const QXmlStreamAttributes& attributes, SourcePos pos,
+                    std::initializer_list<const char*> allowed);
+
+    bool has(const char* name) const;
+    QString text(const char* name, const QString& fallback = {}) const;
+    QString required(const char* name) const;
+    double number(const char* name, double min, double max, double fallback) const;
+    double requiredNumber(const char* name, double min, double max) const;
+    bool boolean(const char* name, bool fallback) const;
+
+    template <typename T>
+    T choice(const char* name, std::initializer_list<std::pair<const char*, T>> choices, T fallback) const {
+        if (!has(name)) return fallback;
+        const QString value = text(name);
+        for (const auto& [word, result] : choices) {
+            if (value == QLatin1String(word)) return result;
+        }
+        failValue(name, value, listOf(choices));
+    }
+
+    [[noreturn]] void fail(const QString& what) const;
+
+private:
+    template <typename T>
+    static QString listOf(std::initializer_list<std::pair<const char*, T>> choices) {
+        QStringList words;
+        for (const auto& choice : choices) words << QLatin1String(choice.first);
+        return words.join(QStringLiteral(", "));
+    }
+    [[noreturn]] void failValue(const char* name, const QString& value, const QString& expected) const;
+
+    QString element_;
+    QXmlStreamAttributes attributes_;
+    SourcePos pos_;
+};
+
+} // namespace report

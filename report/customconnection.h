@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace report {
+
+enum class DataType {
+    dtString,
+    dtInteger,
+    dtBoolean,
+    dtFloat,
+    dtCurrency,
+    dtDate,
+    dtTime,
+    dtDateTime,
+    dtMemo,
+};
+
+struct FieldDef {
+    QString name;
+    DataType type = DataType::dtString;
+    int width = 0;
+    QString fullName;
+    QString description;
+};
+
+// A data connection whose rows come from its owner's event handlers.
+// The report finds it by objectName. The handlers declare fields and write
+// row values; the engine drives the row walk (open, get columns, first,
+// get row / next until the data index reaches the data-row count).
+class CustomConnection : public QObject {
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void(CustomConnection&)>;
+
+    explicit CustomConnection(QObject* parent = nullptr);
+
+    Handler OnOpen;
+    Handler OnGetCols;
+    Handler OnGetRow;
+
+    // Called by the handlers.
+    void WriteField(const QString& name, DataType type, int width, const QString& fullName,
+                    const QString& description);
+    void WriteStrData(const QString& formatted, const QString& native);
+    void setDataRows(int rows);
+    int dataRows() const { return dataRows_; }
+    int dataIndex() const { return dataIndex_; }
+
+    // Called by the report engine.
+    void open();
+    void getCols();
+    void first();
+    bool eof() const;
+    void next();
+    void getRow();
+    const std::vector<FieldDef>& fields() const { return fields_; }
+    int fieldIndex(const QString& name) const;
+    const QStringList& rowValues() const { return row_; }
+
+private:
+    void call(const Handler& handler);
+
+    std::vector<FieldDef> fields_;
+    QStringList row_;
+    int writeCursor_ = 0;
+    int dataRows_ = 0;
+    int dataIndex_ = 0;
+};
+
+} // namespace report

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace report {
+
+// The text as it is drawn: every line without its trailing blanks, because
+// Qt counts them when it centres or right-aligns a line and would push the
+// visible text to the left; line breaks of any kind (\r\n, \r, \n) become \n.
+QString displayText(const QString& value);
+
+} // namespace report

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "report/pageops.h"
+#include "report/systemsettings.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace report {
+
+struct PrintJob {
+    QString printer;
+    int jobId = 0;
+};
+
+// Prints the pages at once on the system's default printer, with no dialog,
+// under the settings' job title and scale. Throws ReportError, in Russian,
+// when no printer is set up or the queue does not take the job.
+PrintJob printToDefaultPrinter(const PageList& pages, const SystemSettings& settings,
+                               const std::function<void(int pageNumber)>& onPage);
+
+} // namespace report

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+namespace report {
+
+// Where an element starts in the project file, for messages.
+struct SourcePos {
+    qint64 line = 0;
+    qint64 column = 0;
+};
+
+struct FontSpec {
+    QString family;
+    double pointSize = 12.0;
+    bool bold = false;
+    bool italic = false;
+
+    bool operator==(const FontSpec&) const = default;
+};
+
+enum class ItemKind : quint8 { Text, Param, Field, Date, PageNumber, Line, Box, Image };
+
+// One thing drawn in a band. Coordinates are millimetres from the band's
+// top-left corner (the left margin and the band's top).
+struct Item {
+    ItemKind kind = ItemKind::Text;
+    QRectF rect;                 // a line runs from rect.topLeft() to rect.bottomRight()
+    quint16 font = 0;            // index into Project::fonts
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool wordWrap = false;
+    double lineWidth = 0.0;      // millimetres, lines and boxes
+    int image = -1;              // index into Project::images
+    QString value;               // text, parameter or field name, date or page-number format
+};
+
+struct Band {
+    bool present = false;
+    double height = 0.0;         // millimetres
+    std::vector<Item> items;
+};
+
+struct Report {
+    QString name;
+    QPageLayout page;            // size and orientation, without margins
+    QMarginsF margins;           // millimetres
+    Band title;
+    Band pageHeader;
+    Band detail;
+    QString detailConnection;    // the data connection the detail band repeats over
+    Band summary;
+    Band pageFooter;
+};
+
+struct ImageFile {
+    QString path;                // absolute
+    SourcePos pos;
+    QImage image;                // filled by loadProjectImages()
+};
+
+struct Project {
+    std::vector<Report> reports;
+    std::size_t active = 0;
+    std::vector<FontSpec> fonts;
+    std::vector<ImageFile> images;
+
+    const Report& activeReport() const { return reports.at(active); }
+};
+
+} // namespace report

@@ -1,0 +1,369 @@
+#include "report/projectparser.h"
+
+#include "report/attributereader.h"
+#include "report/projectsyntaxerror.h"
+
+#include <QDir>
+#include <QPageSize>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace report {
+namespace {
+
+constexpr double maxMm = 2000.0;
+constexpr double defaultLineWidthMm = 0.2;
+
+#define REPORT_FONT_ATTRIBUTES "font", "font-size", "bold", "italic"
+#define REPORT_BOX_ATTRIBUTES "x", "y", "width", "height"
+#define REPORT_TEXT_ATTRIBUTES REPORT_BOX_ATTRIBUTES, REPORT_FONT_ATTRIBUTES, "align", "valign", "wrap"
+
+// What an item needs to know of the band it stands in.
+struct BandContext {
+    QString element;
+    double width = 0.0;
+    double height = 0.0;
+    FontSpec font;
+    bool isDetail = false;
+};
+
+class Parser {
+public:
+    Parser(const QByteArray& bytes, const QString& baseDir) : xml_(bytes), baseDir_(baseDir) {
+        xml_.setNamespaceProcessing(false);
+    }
+
+    Project run() {
+        readRoot();
+        return std::move(project_);
+    }
+
+private:
+    SourcePos here() const { return {xml_.lineNumber(), xml_.columnNumber()}; }
+
+    [[noreturn]] void fail(const QString& what) const { throw ProjectSyntaxError(here(), what); }
+
+    QString element() const { return xml_.qualifiedName().toString(); }
+
+    AttributeReader attributes(std::initializer_list<const char*> allowed) const {
+        return AttributeReader(element(), xml_.attributes(), here(), allowed);
+    }
+
+    // Moves to the next child element of the current one; false at its end.
+    bool readChild() {
+        for (;;) {
+            switch (xml_.readNext()) {
+            case QXmlStreamReader::StartElement: return true;
+            case QXmlStreamReader::EndElement: return false;
+            case QXmlStreamReader::Characters:
+                if (!xml_.isWhitespace()) fail(QStringLiteral("unexpected text \"%1\"").arg(xml_.text().left(20)));
+                break;
+            case QXmlStreamReader::DTD: fail(QStringLiteral("a document type declaration is not allowed"));
+            case QXmlStreamReader::EntityReference: fail(QStringLiteral("entity references are not allowed"));
+            case QXmlStreamReader::ProcessingInstruction:
+                fail(QStringLiteral("processing instructions are not allowed"));
+            case QXmlStreamReader::Invalid: fail(xml_.errorString());
+            case QXmlStreamReader::EndDocument: fail(QStringLiteral("the file ends too early"));
+            case QXmlStreamReader::NoToken:
+            case QXmlStreamReader::StartDocument:
+            case QXmlStreamReader::Comment: break;
+            }
+        }
+    }
+
+    [[noreturn]] void failUnexpected(const QString& parent) const {
+        fail(QStringLiteral("unknown element <%1> in <%2>").arg(element(), parent));
+    }
+
+    void expectNoChildren() {
+        const QString name = element();
+        if (readChild()) fail(QStringLiteral("<%1> cannot contain <%2>").arg(name, element()));
+    }
+
+    void readRoot() {
+        if (!readChild()) fail(QStringLiteral("the file holds no <project>"));
+        if (element() != QLatin1String("project")) {
+            fail(QStringLiteral("the file must start with <project>, not <%1>").arg(element()));
+        }
+        readProject();
+        while (!xml_.atEnd()) {
+            const auto token = xml_.readNext();
+            if (token == QXmlStreamReader::Invalid) fail(xml_.errorString());
+            if (token == QXmlStreamReader::ProcessingInstruction) {
+                fail(QStringLiteral("processing instructions are not allowed"));
+            }
+        }
+    }
+
+    void readProject() {
+        const SourcePos pos = here();
+        const auto attrs = attributes({"version", "active"});
+        if (attrs.required("version") != QLatin1String("1")) {
+            attrs.fail(QStringLiteral("only version \"1\" is known, not \"%1\"").arg(attrs.text("version")));
+        }
+        while (readChild()) {
+            if (element() != QLatin1String("report")) failUnexpected(QStringLiteral("project"));
+            if (int(project_.reports.size()) >= ProjectLimits::maxReports) {
+                fail(QStringLiteral("more than %1 reports").arg(ProjectLimits::maxReports));
+            }
+            readReport();
+        }
+        if (project_.reports.empty()) throw ProjectSyntaxError(pos, QStringLiteral("the project has no <report>"));
+        if (attrs.has("active")) project_.active = reportIndex(attrs.text("active"), pos);
+    }
+
+    std::size_t reportIndex(const QString& name, SourcePos pos) const {
+        const auto& reports = project_.reports;
+        const auto found = std::find_if(reports.begin(), reports.end(), [&](const Report& r) { return r.name == name; });
+        if (found == reports.end()) {
+            throw ProjectSyntaxError(pos, QStringLiteral("the active report \"%1\" is not in the project").arg(name));
+        }
+        return std::size_t(found - reports.begin());
+    }
+
+    void readReport() {
+        const SourcePos pos = here();
+        const auto attrs = attributes({"name", REPORT_FONT_ATTRIBUTES});
+        Report report;
+        report.name = attrs.required("name");
+        for (const Report& other : project_.reports) {
+            if (other.name == report.name) attrs.fail(QStringLiteral("a second report named \"%1\"").arg(report.name));
+        }
+        report.page = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        report.margins = QMarginsF(20, 20, 20, 20);
+        const FontSpec font = readFont(attrs, FontSpec{QStringLiteral("Liberation Serif"), 12.0, false, false});
+        bool bandSeen = false;
+        bool pageSeen = false;
+        while (readChild()) {
+            const QString name = element();
+            if (name == QLatin1String("page")) {
+                if (pageSeen || bandSeen) fail(QStringLiteral("<page> must come once, before the bands"));
+                readPage(report);
+                pageSeen = true;
+                continue;
+            }
+            bandSeen = true;
+            readBand(report, name, font);
+        }
+        checkRoomForBody(report, pos);
+        project_.reports.push_back(std::move(report));
+    }
+
+    void readPage(Report& report) {
+        const auto attrs = attributes({"size", "width", "height", "orientation", "margin-left", "margin-top",
+                                       "margin-right", "margin-bottom"});
+        QPageSize size(QPageSize::A4);
+        if (attrs.has("width") || attrs.has("height")) {
+            if (attrs.has("size")) attrs.fail(QStringLiteral("give either \"size\" or \"width\" and \"height\""));
+            const QSizeF mm(attrs.requiredNumber("width", 10, maxMm), attrs.requiredNumber("height", 10, maxMm));
+            size = QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        } else {
+            size = QPageSize(attrs.choice<QPageSize::PageSizeId>("size",
+                                                                 {{"A3", QPageSize::A3},
+                                                                  {"A4", QPageSize::A4},
+                                                                  {"A5", QPageSize::A5},
+                                                                  {"Letter", QPageSize::Letter},
+                                                                  {"Legal", QPageSize::Legal}},
+                                                                 QPageSize::A4));
+        }
+        const auto orientation = attrs.choice<QPageLayout::Orientation>(
+            "orientation", {{"portrait", QPageLayout::Portrait}, {"landscape", QPageLayout::Landscape}},
+            QPageLayout::Portrait);
+        report.page = QPageLayout(size, orientation, QMarginsF());
+        report.margins = QMarginsF(attrs.number("margin-left", 0, 500, 20), attrs.number("margin-top", 0, 500, 20),
+                                   attrs.number("margin-right", 0, 500, 20),
+                                   attrs.number("margin-bottom", 0, 500, 20));
+        const QSizeF page = report.page.fullRect(QPageLayout::Millimeter).size();
+        if (report.margins.left() + report.margins.right() >= page.width() ||
+            report.margins.top() + report.margins.bottom() >= page.height()) {
+            attrs.fail(QStringLiteral("the margins leave no room on the page"));
+        }
+        expectNoChildren();
+    }
+
+    Band* bandFor(Report& report, const QString& name) {
+        if (name == QLatin1String("title")) return &report.title;
+        if (name == QLatin1String("page-header")) return &report.pageHeader;
+        if (name == QLatin1String("detail")) return &report.detail;
+        if (name == QLatin1String("summary")) return &report.summary;
+        if (name == QLatin1String("page-footer")) return &report.pageFooter;
+        return nullptr;
+    }
+
+    void readBand(Report& report, const QString& name, const FontSpec& reportFont) {
+        Band* band = bandFor(report, name);
+        if (!band) failUnexpected(QStringLiteral("report"));
+        if (band->present) fail(QStringLiteral("a second <%1> band").arg(name));
+        const bool isDetail = band == &report.detail;
+        const auto attrs = isDetail ? attributes({"height", "connection", REPORT_FONT_ATTRIBUTES})
+                                    : attributes({"height", REPORT_FONT_ATTRIBUTES});
+        band->present = true;
+        band->height = attrs.requiredNumber("height", 0.1, maxMm);
+        if (isDetail) report.detailConnection = attrs.required("connection");
+        const QSizeF page = report.page.fullRect(QPageLayout::Millimeter).size();
+        const BandContext context{name, page.width() - report.margins.left() - report.margins.right(),
+                                  band->height, readFont(attrs, reportFont), isDetail};
+        while (readChild()) band->items.push_back(readItem(context));
+    }
+
+    void checkRoomForBody(const Report& report, SourcePos pos) const {
+        const double pageHeight = report.page.fullRect(QPageLayout::Millimeter).height();
+        const double body = pageHeight - report.margins.top() - report.margins.bottom() -
+                            report.pageHeader.height - report.pageFooter.height;
+        if (body <= 0) {
+            throw ProjectSyntaxError(pos, QStringLiteral("the page header and footer leave no room on the page"));
+        }
+    }
+
+    Item readItem(const BandContext& band) {
+        if (++itemCount_ > ProjectLimits::maxItems) {
+            fail(QStringLiteral("more than %1 items").arg(ProjectLimits::maxItems));
+        }
+        const QString name = element();
+        if (name == QLatin1String("text")) return readTextItem(band);
+        if (name == QLatin1String("param")) return readNamedItem(ItemKind::Param, band);
+        if (name == QLatin1String("field")) {
+            if (!band.isDetail) fail(QStringLiteral("<field> belongs in the <detail> band, not in <%1>").arg(band.element));
+            return readNamedItem(ItemKind::Field, band);
+        }
+        if (name == QLatin1String("date")) return readFormattedItem(ItemKind::Date, band, QString());
+        if (name == QLatin1String("page-number")) {
+            return readFormattedItem(ItemKind::PageNumber, band, QStringLiteral("%p"));
+        }
+        if (name == QLatin1String("line")) return readLine();
+        if (name == QLatin1String("box")) return readBox(band);
+        if (name == QLatin1String("image")) return readImage(band);
+        failUnexpected(band.element);
+    }
+
+    Item readTextItem(const BandContext& band) {
+        const auto attrs = attributes({REPORT_TEXT_ATTRIBUTES});
+        Item item = textLike(ItemKind::Text, attrs, band);
+        item.value = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (xml_.hasError()) fail(xml_.errorString());
+        return item;
+    }
+
+    Item readNamedItem(ItemKind kind, const BandContext& band) {
+        const auto attrs = attributes({"name", REPORT_TEXT_ATTRIBUTES});
+        Item item = textLike(kind, attrs, band);
+        item.value = attrs.required("name");
+        expectNoChildren();
+        return item;
+    }
+
+    Item readFormattedItem(ItemKind kind, const BandContext& band, const QString& defaultFormat) {
+        const auto attrs = attributes({"format", REPORT_TEXT_ATTRIBUTES});
+        Item item = textLike(kind, attrs, band);
+        item.value = attrs.text("format", defaultFormat);
+        expectNoChildren();
+        return item;
+    }
+
+    Item textLike(ItemKind kind, const AttributeReader& attrs, const BandContext& band) {
+        Item item;
+        item.kind = kind;
+        item.rect = readRect(attrs, band);
+        item.font = fontIndex(readFont(attrs, band.font));
+        item.alignment = horizontalAlignment(attrs) | verticalAlignment(attrs);
+        item.wordWrap = attrs.boolean("wrap", false);
+        return item;
+    }
+
+    static Qt::Alignment horizontalAlignment(const AttributeReader& attrs) {
+        return attrs.choice<Qt::Alignment>(
+            "align", {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter}, {"right", Qt::AlignRight}},
+            Qt::AlignLeft);
+    }
+
+    static Qt::Alignment verticalAlignment(const AttributeReader& attrs) {
+        return attrs.choice<Qt::Alignment>(
+            "valign", {{"top", Qt::AlignTop}, {"center", Qt::AlignVCenter}, {"bottom", Qt::AlignBottom}},
+            Qt::AlignTop);
+    }
+
+    // Position and size; a missing size takes the rest of the band.
+    static QRectF readRect(const AttributeReader& attrs, const BandContext& band) {
+        const double x = attrs.number("x", 0, maxMm, 0);
+        const double y = attrs.number("y", 0, maxMm, 0);
+        const double width = attrs.number("width", 0, maxMm, band.width - x);
+        const double height = attrs.number("height", 0, maxMm, band.height - y);
+        if (width <= 0 || height <= 0) attrs.fail(QStringLiteral("the item has no width or no height"));
+        return {x, y, width, height};
+    }
+
+    static FontSpec readFont(const AttributeReader& attrs, const FontSpec& inherited) {
+        FontSpec font;
+        font.family = attrs.has("font") ? attrs.required("font") : inherited.family;
+        font.pointSize = attrs.number("font-size", 1, 200, inherited.pointSize);
+        font.bold = attrs.boolean("bold", inherited.bold);
+        font.italic = attrs.boolean("italic", inherited.italic);
+        return font;
+    }
+
+    quint16 fontIndex(const FontSpec& font) {
+        auto& fonts = project_.fonts;
+        const auto found = std::find(fonts.begin(), fonts.end(), font);
+        if (found != fonts.end()) return quint16(found - fonts.begin());
+        fonts.push_back(font);
+        return quint16(fonts.size() - 1);
+    }
+
+    Item readLine() {
+        const auto attrs = attributes({"x1", "y1", "x2", "y2", "line-width"});
+        Item item;
+        item.kind = ItemKind::Line;
+        item.rect = QRectF(QPointF(attrs.number("x1", 0, maxMm, 0), attrs.number("y1", 0, maxMm, 0)),
+                           QPointF(attrs.number("x2", 0, maxMm, 0), attrs.number("y2", 0, maxMm, 0)));
+        item.lineWidth = attrs.number("line-width", 0.01, 20, defaultLineWidthMm);
+        expectNoChildren();
+        return item;
+    }
+
+    Item readBox(const BandContext& band) {
+        const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "line-width"});
+        Item item;
+        item.kind = ItemKind::Box;
+        item.rect = readRect(attrs, band);
+        item.lineWidth = attrs.number("line-width", 0.01, 20, defaultLineWidthMm);
+        expectNoChildren();
+        return item;
+    }
+
+    Item readImage(const BandContext& band) {
+        const SourcePos pos = here();
+        const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "file"});
+        Item item;
+        item.kind = ItemKind::Image;
+        item.rect = readRect(attrs, band);
+        item.image = imageIndex(QDir::cleanPath(QDir(baseDir_).filePath(attrs.required("file"))), pos);
+        expectNoChildren();
+        return item;
+    }
+
+    int imageIndex(const QString& path, SourcePos pos) {
+        auto& images = project_.images;
+        const auto found =
+            std::find_if(images.begin(), images.end(), [&](const ImageFile& image) { return image.path == path; });
+        if (found != images.end()) return int(found - images.begin());
+        images.push_back({path, pos, QImage()});
+        return int(images.size() - 1);
+    }
+
+    QXmlStreamReader xml_;
+    QString baseDir_;
+    Project project_;
+    int itemCount_ = 0;
+};
+
+} // namespace
+
+Project parseProject(const QByteArray& bytes, const QString& baseDir) {
+    if (bytes.size() > ProjectLimits::maxBytes) {
+        throw ProjectSyntaxError({}, QStringLiteral("the file is larger than %1 bytes").arg(ProjectLimits::maxBytes));
+    }
+    return Parser(bytes, baseDir).run();
+}
+
+} // namespace report

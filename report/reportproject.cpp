@@ -1,0 +1,30 @@
+#include "report/reportproject.h"
+
+#include "report/projectloader.h"
+#include "report/reporterror.h"
+#include "report/reportsystem.h"
+
+namespace report {
+
+ReportProject::ReportProject(QObject* owner) : QObject(owner) {}
+
+void ReportProject::SetParam(const QString& name, const QString& value) {
+    if (value.isEmpty()) {
+        params_.remove(name);
+    } else {
+        params_.insert(name, value);
+    }
+}
+
+void ReportProject::Open() {
+    if (project_) return;
+    project_ = loadProjectFile(projectFile_);
+}
+
+void ReportProject::Execute() {
+    Open();
+    if (!engine_) throw ReportError(QStringLiteral("The report project has no report system to run it"));
+    engine_->run(*project_, project_->activeReport(), params_, parent());
+}
+
+} // namespace report

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "report/params.h"
+#include "report/project.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <optional>
+
+namespace report {
+
+class ReportSystem;
+
+// A report project file and the parameters for its next run. Loaded once,
+// at the first Open() or Execute() that finds the file, and kept: a file
+// changed on disk later is not read again.
+class ReportProject : public QObject {
+    Q_OBJECT
+
+public:
+    // The report looks its data connections up among owner's descendants.
+    explicit ReportProject(QObject* owner);
+
+    void setProjectFile(const QString& path) { projectFile_ = path; }
+    QString projectFile() const { return projectFile_; }
+    void setEngine(ReportSystem* engine) { engine_ = engine; }
+    ReportSystem* engine() const { return engine_; }
+
+    // Replaces the value; an empty value removes the parameter.
+    void SetParam(const QString& name, const QString& value);
+    QString param(const QString& name) const { return params_.value(name); }
+    QStringList paramNames() const { return params_.keys(); }
+    void ClearParams() { params_.clear(); }
+
+    // Loads the project file unless it is loaded. Throws ReportError; a
+    // failed load leaves the project unloaded, so the next Open tries again.
+    void Open();
+    // Opens if needed, then runs the active report through the engine with
+    // the parameters set so far; returns when the output is finished.
+    void Execute();
+    bool isLoaded() const { return project_.has_value(); }
+    const Project* project() const { return project_ ? &*project_ : nullptr; }
+
+private:
+    QString projectFile_;
+    QPointer<ReportSystem> engine_;
+    std::optional<Project> project_;
+    Params params_;
+};
+
+} // namespace report

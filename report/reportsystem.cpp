@@ -1,0 +1,87 @@
+#include "report/reportsystem.h"
+
+#include "report/customconnection.h"
+#include "report/pagebuilder.h"
+#include "report/pdfoutput.h"
+#include "report/previewdialog.h"
+#include "report/printeroutput.h"
+#include "report/reporterror.h"
+#include "report/statuswindow.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace report {
+namespace {
+
+QWidget* dialogParent() { return QApplication::activeWindow(); }
+
+} // namespace
+
+ReportSystem::ReportSystem(QObject* parent) : QObject(parent) {}
+
+void ReportSystem::run(const Project& project, const Report& report, const Params& params,
+                       QObject* connectionOwner) {
+    PageList pages = generate(project, report, params, connectionOwner);
+    switch (settings_.defaultDest) {
+    case Destination::Preview: showPreview(std::move(pages)); break;
+    case Destination::Printer: printPages(pages); break;
+    case Destination::File: writeFile(pages); break;
+    }
+}
+
+PageList ReportSystem::generate(const Project& project, const Report& report, const Params& params,
+                                QObject* connectionOwner) {
+    // The status window lives only while the pages are generated.
+    std::unique_ptr<StatusWindow> status;
+    if (settings_.options.showStatus) {
+        status = std::make_unique<StatusWindow>(settings_.titleStatus, dialogParent());
+        status->showStatus(statusText(settings_.statusFormat, 1));
+        emit statusShown(status.get());
+    }
+    BuildInput input{project, report, params,
+                     [connectionOwner](const QString& name) {
+                         return connectionOwner ? connectionOwner->findChild<CustomConnection*>(name) : nullptr;
+                     },
+                     [&](int page) {
+                         if (status) status->showStatus(statusText(settings_.statusFormat, page));
+                     }};
+    PageList pages = buildPages(input);
+    emit pagesGenerated(pages.pageCount());
+    return pages;
+}
+
+void ReportSystem::showPreview(PageList pages) {
+    auto shared = std::make_shared<const PageList>(std::move(pages));
+    auto* preview = new PreviewDialog(shared, settings_, dialogParent());
+    connect(preview, &PreviewDialog::shown, this, [this, preview] { emit previewShown(preview); });
+    connect(preview, &PreviewDialog::printed, this, &ReportSystem::jobSubmitted);
+    connect(preview, &PreviewDialog::savedPdf, this, &ReportSystem::pdfWritten);
+    if (!settings_.options.previewModal) {
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->show();
+        return;
+    }
+    const std::unique_ptr<PreviewDialog> owner(preview);
+    preview->exec();
+}
+
+void ReportSystem::printPages(const PageList& pages) {
+    std::unique_ptr<StatusWindow> status;
+    if (settings_.options.showStatus) status = std::make_unique<StatusWindow>(settings_.titleStatus, dialogParent());
+    const PrintJob job = printToDefaultPrinter(pages, settings_, [&](int page) {
+        if (status) status->showStatus(statusText(settings_.printerStatusFormat, page));
+    });
+    emit jobSubmitted(job.printer, job.jobId);
+}
+
+void ReportSystem::writeFile(const PageList& pages) {
+    if (settings_.outputFileName.isEmpty()) {
+        throw ReportError(QStringLiteral("No output file is set for the report"));
+    }
+    writePdf(pages, settings_.outputFileName, {settings_.printerTitle, 1.0, 1.0, {}});
+    emit pdfWritten(settings_.outputFileName);
+}
+
+} // namespace report
