@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <map>
-#include <numeric>
 #include <vector>
 
 using namespace nadbavka::cards;
@@ -92,9 +91,9 @@ private:
         case SQLITE_INTEGER:
             return "int:" + std::to_string(sqlite3_column_int64(statement, column));
         case SQLITE_TEXT: {
-            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-            return "text:" + std::string(bytes, static_cast<std::size_t>(
-                                                    sqlite3_column_bytes(statement, column)));
+            const auto* bytes = sqlite3_column_text(statement, column);
+            const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+            return "text:" + std::string(reinterpret_cast<const char*>(bytes), size);
         }
         default:
             return "other type";
@@ -134,10 +133,11 @@ void TestCards::generatorRepeatsItselfForASeed()
 {
     QVERIFY(generate(7, 300) == generate(7, 300));
 
-    const auto other = generate(8, 300);
     const auto seven = generate(7, 300);
-    const auto same = std::inner_product(seven.begin(), seven.end(), other.begin(), 0, std::plus<>(),
-                                         [](const Card& a, const Card& b) { return a == b; });
+    const auto eight = generate(8, 300);
+    int same = 0;
+    for (std::size_t i = 0; i < seven.size(); ++i)
+        same += seven[i] == eight[i];
     QCOMPARE(same, 0);
 
     // Pinned so that the sequence cannot quietly start depending on the

@@ -1,6 +1,7 @@
 #include "tools/cards/address_maker.h"
 
 #include <array>
+#include <span>
 #include <string_view>
 
 namespace nadbavka::cards {
@@ -8,6 +9,7 @@ namespace {
 
 constexpr std::string_view kRegionLine = "Тальвинская обл.";
 
+// The avenue comes last: villages take their streets from all but it.
 constexpr auto kStreets = std::to_array<std::string_view>({
     "ул. Свирельная", "ул. Центральная", "ул. Школьная", "ул. Садовая",
     "ул. Молодёжная", "ул. Лесная", "ул. Советская", "ул. Набережная", "ул. Заречная",
@@ -56,9 +58,10 @@ std::string postalIndex(SplitMix64& random, std::string_view prefix)
     return index;
 }
 
-std::string streetLine(SplitMix64& random, bool withFlat)
+std::string streetLine(SplitMix64& random, std::span<const std::string_view> streets,
+                       bool withFlat)
 {
-    std::string line(random.pick(kStreets));
+    std::string line(random.pick(streets));
     line += ", д. " + number(random, 99);
     if (withFlat)
         line += ", кв. " + number(random, 180);
@@ -80,12 +83,14 @@ PostalAddress makeAddress(SplitMix64& random)
     PostalAddress address;
     if (inTown) {
         const Locality& town = pickTown(random);
-        address.lines = streetLine(random, random.chance(4, 5)) + "\n" + std::string(town.name);
+        address.lines =
+            streetLine(random, kStreets, random.chance(4, 5)) + "\n" + std::string(town.name);
         address.postalIndex = postalIndex(random, town.indexPrefix);
     } else {
+        const auto villageStreets = std::span(kStreets).first(kStreets.size() - 1);
         const Locality& district = random.pick(kDistricts);
-        address.lines = streetLine(random, false) + "\n" + std::string(random.pick(kVillages))
-                        + ", " + std::string(district.name);
+        address.lines = streetLine(random, villageStreets, false) + "\n"
+                        + std::string(random.pick(kVillages)) + ", " + std::string(district.name);
         address.postalIndex = postalIndex(random, district.indexPrefix);
     }
     if (withRegion)
