@@ -1,0 +1,17 @@
+#include "app/handler_guard.h"
+
+#include "app/standard_error_box.h"
+
+#include <QString>
+#include <exception>
+
+std::function<void()> guarded(std::function<void()> handler)
+{
+    return [handler = std::move(handler)] {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            showStandardError(QString::fromUtf8(error.what()));
+        }
+    };
+}

@@ -1,0 +1,11 @@
+#include "app/application.h"
+#include "app/tfm_kolm.h"
+
+int main(int argc, char** argv)
+{
+    Application application(argc, argv);
+    TFmkolm Fmkolm;
+    Fmkolm.show();
+    Fmkolm.activateWindow(); // also where no window manager hands out the focus
+    return application.exec();
+}

@@ -1,0 +1,151 @@
+#include "app/tfm_exampl.h"
+
+#include "app/double_clicks.h"
+#include "app/handler_guard.h"
+#include "app/standard_error_box.h"
+#include "app/window_definition.h"
+#include "app/window_events.h"
+#include "app/window_keys.h"
+#include "letter/document_composer.h"
+#include "letter/document_list.h"
+#include "lookup/ado_connection.h"
+#include "lookup/ado_query.h"
+#include "lookup/data_source.h"
+#include "lookup/grid_columns_model.h"
+#include "lookup/pensioner_search.h"
+
+#include <QDate>
+#include <QHeaderView>
+#include <QLocale>
+
+namespace {
+
+// The pensioner query: the current row is the current pensioner.
+const char* const PensionerSql = "SELECT delo,nampns,adres,pstind\n"
+                                 "FROM cartN\n"
+                                 "WHERE (delo=:PD OR nampns LIKE :PF) \n"
+                                 "ORDER BY nampns";
+constexpr int PensionerRowLimit = 5;
+
+std::vector<lookup::GridColumnsModel::Column> gridColumns(const QWidget* grid)
+{
+    const QStringList fields = grid->property("columnFields").toStringList();
+    const QStringList titles = grid->property("columnTitles").toStringList();
+    const QStringList widths = grid->property("columnWidths").toStringList();
+    std::vector<lookup::GridColumnsModel::Column> columns;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        columns.push_back({fields[i], titles.value(i), widths.value(i, QStringLiteral("64")).toInt()});
+    return columns;
+}
+
+} // namespace
+
+TfmExampl::TfmExampl(const Definition& ownDefinition, const Locations& locations, QWidget* parent)
+    : QWidget(parent)
+{
+    setupUi(this);
+    ownDefinition(this);
+    finishWindowDefinition(this);
+    createComponents(locations);
+    bindControls();
+    wireEvents();
+    loaded();
+}
+
+TfmExampl::~TfmExampl() = default;
+
+void TfmExampl::createComponents(const Locations& locations)
+{
+    ADOCon = new lookup::AdoConnection(QStringLiteral("ADOCon"), locations.database, this);
+    ADOcart = new lookup::AdoQuery(*ADOCon, QStringLiteral("ADOcart"), QString::fromUtf8(PensionerSql),
+                                   PensionerRowLimit, this);
+    DataSource1 = new lookup::DataSource(*ADOcart, this);
+    search_ = std::make_unique<lookup::PensionerSearch>(*ADOcart,
+                                                        lookup::SearchArea{Edinput, EditFIO, PFIO, PFIO1, DBFIO});
+    documents_ = std::make_unique<letter::DocumentList>(MemBox);
+}
+
+void TfmExampl::bindControls()
+{
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QString field = control->property("dataField").toString();
+        if (!field.isEmpty())
+            DataSource1->bind(control, field);
+    }
+    auto* columns = new lookup::GridColumnsModel(*ADOcart, gridColumns(DBFIO), this);
+    DataSource1->bindGrid(DBFIO, columns);
+    for (int i = 0; i < columns->columnCount(); ++i)
+        DBFIO->setColumnWidth(i, columns->gridColumns()[static_cast<size_t>(i)].width);
+    DBFIO->verticalHeader()->setDefaultSectionSize(DBFIO->fontMetrics().height() + 4);
+    DBFIO->verticalHeader()->setFixedWidth(12);
+}
+
+void TfmExampl::wireEvents()
+{
+    const auto on = [this](QPushButton* button, void (TfmExampl::*handler)(QObject*)) {
+        connect(button, &QPushButton::clicked, this, guarded([this, button, handler] { (this->*handler)(button); }));
+    };
+    on(bbFind, &TfmExampl::bbFindClick);
+    on(BBOk, &TfmExampl::BBOkClick);
+    on(BBNo, &TfmExampl::BBNoClick);
+    on(BBFIO, &TfmExampl::BBFIOClick);
+    on(BBEdit, &TfmExampl::BBEditClick);
+    on(BBPrint, &TfmExampl::BBPrintClick);
+    onDoubleClick(DBFIO, guarded([this] { DBFIODblClick(DBFIO); }));
+    new WindowEvents(
+        this, [this] { FormActivate(this); },
+        [this] {
+            CloseAction action = CloseAction::caHide;
+            FormClose(this, action);
+            return action != CloseAction::caNone;
+        });
+    installWindowKeys(this, bbFind);
+}
+
+// Every component has been created and set: the connection opens now,
+// before the window is first shown. If it cannot, the window opens all the
+// same and every search tries again.
+void TfmExampl::loaded()
+{
+    try {
+        ADOCon->open();
+    } catch (const std::exception& error) {
+        showStandardError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TfmExampl::FormActivate(QObject*)
+{
+    Edinput->setFocus();
+    Lbdata->setText(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+    Lbdata->adjustSize();
+}
+
+void TfmExampl::FormClose(QObject*, CloseAction&) { ADOcart->close(); }
+
+void TfmExampl::bbFindClick(QObject*) { search_->byCaseNumber(); }
+
+void TfmExampl::BBFIOClick(QObject*) { search_->byName(); }
+
+void TfmExampl::BBOkClick(QObject*) { search_->answerYes(); }
+
+void TfmExampl::BBNoClick(QObject*) { search_->answerNo(); }
+
+void TfmExampl::DBFIODblClick(QObject*) { search_->takeFromGrid(); }
+
+void TfmExampl::BBEditClick(QObject*)
+{
+    Mem->resize(625, Mem->height());
+    Mem->setFocus();
+}
+
+void TfmExampl::BBPrintClick(QObject*)
+{
+    // A print that stopped half-way must not leave its lines for the next one.
+    documents_->clear();
+    letter::composeDocumentList({{{CBrod, Lbrod}, {CBtrud, Lbtrud}, {CBobz, Lbobz},
+                                  {CBPF, MPFot}, {CBPFr, MPFr}, {CBuch, Much}},
+                                 Mem,
+                                 Mins},
+                                *documents_);
+}

@@ -1,0 +1,109 @@
+#include "app/window_definition.h"
+
+#include "app/bottom_alignment.h"
+#include "app/glyphs.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace {
+
+// The window first, then its children in the order they were created, so
+// a child's own height is set after the one it would inherit.
+QList<QWidget*> windowAndChildren(QWidget* window)
+{
+    QList<QWidget*> all{window};
+    all += window->findChildren<QWidget*>();
+    return all;
+}
+
+void applyPixelSize(QWidget* w)
+{
+    const QVariant pixels = w->property("pixelSize");
+    if (!pixels.isValid())
+        return;
+    QFont font = w->font();
+    font.setPixelSize(pixels.toInt());
+    w->setFont(font);
+}
+
+// A panel's surface takes the button colour. Set as the panel's own window
+// colour rather than as its background role, which its children would
+// inherit over their own colours.
+void applyFillRole(QWidget* w)
+{
+    if (w->property("fillRole").toString() != QLatin1String("Button"))
+        return;
+    QPalette palette = w->palette();
+    palette.setBrush(QPalette::Window, palette.brush(QPalette::Button));
+    w->setPalette(palette);
+}
+
+// Memos set their text right against the edge: the letterhead's five
+// lines just fill their memo's height.
+constexpr qreal MemoMargin = 0;
+
+void applyMemoLook(QWidget* w)
+{
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+        memo->document()->setDocumentMargin(MemoMargin);
+}
+
+void applyMemoAlignment(QWidget* w)
+{
+    auto* memo = qobject_cast<QPlainTextEdit*>(w);
+    if (!memo || w->property("alignment").toString() != QLatin1String("center"))
+        return;
+    QTextOption option = memo->document()->defaultTextOption();
+    option.setAlignment(Qt::AlignHCenter);
+    memo->document()->setDefaultTextOption(option);
+}
+
+void applyGlyph(QWidget* w, QWidget* window)
+{
+    auto* button = qobject_cast<QPushButton*>(w);
+    const QString kind = w->property("glyphKind").toString();
+    if (!button || kind.isEmpty())
+        return;
+    if (kind == QLatin1String("bkOK")) {
+        button->setIcon(okGlyph());
+        button->setDefault(true);
+    } else if (kind == QLatin1String("bkClose")) {
+        button->setIcon(closeGlyph());
+        QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
+    }
+}
+
+void sizeLabelToText(QWidget* w)
+{
+    if (auto* label = qobject_cast<QLabel*>(w))
+        label->adjustSize();
+}
+
+bool sizesItself(QWidget* w)
+{
+    const QVariant autoSize = w->property("autoSize");
+    return !autoSize.isValid() || autoSize.toBool();
+}
+
+} // namespace
+
+void finishWindowDefinition(QWidget* window)
+{
+    const QList<QWidget*> widgets = windowAndChildren(window);
+    for (QWidget* w : widgets)
+        applyPixelSize(w);
+    for (QWidget* w : widgets) {
+        applyFillRole(w);
+        applyMemoLook(w);
+        applyMemoAlignment(w);
+        applyGlyph(w, window);
+        if (sizesItself(w))
+            sizeLabelToText(w);
+        if (w->property("align").toString() == QLatin1String("alBottom"))
+            keepOnBottomEdge(w);
+    }
+}

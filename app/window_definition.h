@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+// Applies what a window definition says beyond Qt's own properties, given
+// there as dynamic properties: font heights in pixels ("pixelSize"), labels
+// that size themselves to their text (unless "autoSize" is false), panel
+// surfaces ("fillRole"), centred memo lines ("alignment"), button glyphs
+// ("glyphKind": bkOK, bkClose) and controls kept on the bottom edge
+// ("align": alBottom). Run once both definitions of a window are applied.
+void finishWindowDefinition(QWidget* window);

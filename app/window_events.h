@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+// Turns what happens to a top-level window into its two events:
+// activation, counted the way the program needs it (the first display,
+// and the focus coming back from another ordinary window of the program;
+// not a return from another application or from a modal box), and the
+// request to close. Also centres the window on the screen at its first
+// display when its definition asks for "poScreenCenter".
+class WindowEvents : public QObject {
+    Q_OBJECT
+public:
+    WindowEvents(QWidget* window, std::function<void()> onActivate, std::function<bool()> mayClose);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void centreOnScreen();
+
+    QWidget* window_;
+    std::function<void()> onActivate_;
+    std::function<bool()> mayClose_;
+    bool shown_ = false;
+    bool activated_ = false;
+};

@@ -1,0 +1,82 @@
+#include "app/window_keys.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QWidget>
+
+namespace {
+
+bool isPlainEnter(const QKeyEvent* key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Edit boxes (bound ones included) and check boxes leave Enter to the
+// window; memos, the grid and buttons keep it.
+bool leavesEnterToWindow(const QWidget* focus)
+{
+    if (qobject_cast<const QLineEdit*>(focus))
+        return true;
+    const auto* button = qobject_cast<const QAbstractButton*>(focus);
+    return button && button->isCheckable();
+}
+
+class WindowKeys : public QObject {
+public:
+    WindowKeys(QWidget* window, QAbstractButton* defaultButton)
+        : QObject(window), window_(window), default_(defaultButton)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    // Keys that a control did not take travel up to the window and pass here.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window_)
+            return false;
+        if (isPlainEnter(key) && leavesEnterToWindow(focus) && default_->isVisible() && default_->isEnabled()) {
+            default_->click();
+            return true;
+        }
+        if (key->modifiers() == Qt::NoModifier && qobject_cast<QAbstractButton*>(focus))
+            return clickByAccessKey(key->text());
+        return false;
+    }
+
+private:
+    bool clickByAccessKey(const QString& typed)
+    {
+        if (typed.size() != 1)
+            return false;
+        const QKeySequence wanted = QKeySequence::mnemonic(QLatin1Char('&') + typed);
+        for (QAbstractButton* button : window_->findChildren<QAbstractButton*>()) {
+            if (button->isVisible() && button->isEnabled() && !wanted.isEmpty()
+                && QKeySequence::mnemonic(button->text()) == wanted) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    QWidget* window_;
+    QAbstractButton* default_;
+};
+
+} // namespace
+
+void installWindowKeys(QWidget* window, QAbstractButton* defaultButton)
+{
+    new WindowKeys(window, defaultButton);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+class QAbstractButton;
+class QWidget;
+
+// The window's keyboard rules that Qt does not give a plain widget:
+// a plain Enter on a control that does not take Enter itself (an edit box,
+// a check box) clicks the default button; a button's access key works
+// without Alt while the focus is on a button or a check box.
+void installWindowKeys(QWidget* window, QAbstractButton* defaultButton);

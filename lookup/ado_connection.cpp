@@ -1,0 +1,165 @@
+#include "lookup/ado_connection.h"
+
+#include "lookup/data_error.h"
+#include "lookup/unicode_like.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace lookup {
+namespace {
+
+QString uniqueQtName(const QObject* owner)
+{
+    return QStringLiteral("nadbavka-%1").arg(reinterpret_cast<quintptr>(owner), 0, 16);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString errorText(const QSqlError& error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("соединение с базой данных потеряно") : text;
+}
+
+} // namespace
+
+AdoConnection::AdoConnection(const QString& componentName, const QString& connectionString, QObject* parent)
+    : QObject(parent), component_(componentName), connectionString_(connectionString), qtName_(uniqueQtName(this))
+{
+    try {
+        target_ = DatabaseTarget::parse(connectionString);
+        targetValid_ = true;
+    } catch (const Error& e) {
+        targetError_ = e.message();
+    }
+}
+
+AdoConnection::~AdoConnection()
+{
+    close();
+}
+
+void AdoConnection::checkStatement(const QString& sql) { checks_ << sql; }
+
+bool AdoConnection::isOpen() const
+{
+    return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
+}
+
+QSqlDatabase AdoConnection::database() const { return QSqlDatabase::database(qtName_, false); }
+
+void AdoConnection::fail(const QString& text)
+{
+    close();
+    throw DataError(component_, text);
+}
+
+void AdoConnection::open()
+{
+    if (isOpen())
+        return;
+    close(); // drop what is left of a connection that died
+    if (!targetValid_)
+        fail(targetError_);
+    QString problem;
+    {
+        // Qt removes a connection only once no handle to it is left.
+        QSqlDatabase db = target_.engine == DatabaseTarget::Engine::Sqlite
+                            ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName_)
+                            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
+        if (!db.isValid())
+            problem = QStringLiteral("нет драйвера базы данных %1 (пакет libqt6sql6-%2)")
+                          .arg(db.driverName(), target_.engine == DatabaseTarget::Engine::Sqlite ? QStringLiteral("sqlite")
+                                                                                                 : QStringLiteral("psql"));
+        else if (target_.engine == DatabaseTarget::Engine::Sqlite)
+            problem = openSqlite(db);
+        else
+            problem = openPostgres(db);
+        if (problem.isEmpty())
+            problem = checkStatements(db);
+    }
+    if (!problem.isEmpty())
+        fail(problem);
+}
+
+QString AdoConnection::openSqlite(QSqlDatabase& db)
+{
+    // Read-only opening never creates a missing file; say so in plain words.
+    struct stat info {};
+    if (::stat(QFile::encodeName(target_.path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return QStringLiteral("файл базы данных «%1» не найден").arg(target_.path);
+    fileDevice_ = info.st_dev;
+    fileInode_ = info.st_ino;
+
+    db.setDatabaseName(target_.path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        return QStringLiteral("не удалось открыть базу данных «%1»: %2").arg(target_.path, errorText(db.lastError()));
+    sqlite3* handle = sqliteHandle(db);
+    if (!handle || !registerUnicodeLike(handle))
+        return QStringLiteral("не удалось подготовить поиск по имени в базе данных «%1»").arg(target_.path);
+    return {};
+}
+
+QString AdoConnection::openPostgres(QSqlDatabase& db)
+{
+    db.setHostName(target_.host);
+    db.setPort(target_.port);
+    db.setDatabaseName(target_.database);
+    db.setUserName(target_.user);
+    // The server itself refuses writes in this session.
+    db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c default_transaction_read_only=on'"));
+    if (!db.open())
+        return QStringLiteral("не удалось подключиться к базе данных %1: %2").arg(target_.describe(), errorText(db.lastError()));
+    return {};
+}
+
+QString AdoConnection::checkStatements(QSqlDatabase& db)
+{
+    for (const QString& sql : std::as_const(checks_)) {
+        QSqlQuery query(db);
+        if (!query.prepare(sql))
+            return QStringLiteral("база данных %1 не подходит программе: %2").arg(target_.describe(), errorText(query.lastError()));
+    }
+    return {};
+}
+
+bool AdoConnection::fileReplaced() const
+{
+    if (target_.engine != DatabaseTarget::Engine::Sqlite)
+        return false;
+    struct stat info {};
+    return ::stat(QFile::encodeName(target_.path).constData(), &info) != 0
+        || info.st_dev != fileDevice_ || info.st_ino != fileInode_;
+}
+
+void AdoConnection::ensureOpen()
+{
+    if (isOpen() && fileReplaced())
+        close();
+    open();
+}
+
+void AdoConnection::close()
+{
+    if (!QSqlDatabase::contains(qtName_))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(qtName_, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(qtName_);
+}
+
+} // namespace lookup

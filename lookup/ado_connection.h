@@ -1,0 +1,56 @@
+#pragma once
+
+#include "lookup/database_target.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <sys/types.h>
+
+namespace lookup {
+
+// The connection to the pensioner database. It only ever reads: the
+// database is opened so that the engine itself refuses every write.
+// Statements registered with checkStatement() are prepared right after
+// each open, so a database without the expected table or columns is
+// reported at once, with the engine's own words.
+class AdoConnection : public QObject {
+    Q_OBJECT
+public:
+    AdoConnection(const QString& componentName, const QString& connectionString, QObject* parent = nullptr);
+    ~AdoConnection() override;
+
+    void checkStatement(const QString& sql);
+
+    // Throws DataError naming the component; the connection then stays closed.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    // Opens if closed; reopens first if the database went away or its file
+    // was replaced since it was opened (a new copy put in its place).
+    void ensureOpen();
+
+    QSqlDatabase database() const;
+    const DatabaseTarget& target() const { return target_; }
+
+private:
+    [[noreturn]] void fail(const QString& text);
+    // Each gives what went wrong, or an empty text.
+    QString openSqlite(QSqlDatabase& db);
+    QString openPostgres(QSqlDatabase& db);
+    QString checkStatements(QSqlDatabase& db);
+    bool fileReplaced() const;
+
+    QString component_;
+    QString connectionString_;
+    QString qtName_;
+    DatabaseTarget target_;
+    QStringList checks_;
+    bool targetValid_ = false;
+    QString targetError_;
+    dev_t fileDevice_ = 0;
+    ino_t fileInode_ = 0;
+};
+
+} // namespace lookup

@@ -1,0 +1,131 @@
+#include "lookup/ado_query.h"
+
+#include "lookup/ado_connection.h"
+#include "lookup/data_error.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace lookup {
+namespace {
+
+int countMarkers(const QString& sql)
+{
+    static const QRegularExpression marker(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
+    int count = 0;
+    for (auto it = marker.globalMatch(sql); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
+} // namespace
+
+AdoQuery::AdoQuery(AdoConnection& connection, const QString& componentName, const QString& sql, int maxRecords,
+                   QObject* parent)
+    : QObject(parent),
+      connection_(connection),
+      component_(componentName),
+      sql_(sql),
+      maxRecords_(maxRecords),
+      parameters_(static_cast<size_t>(countMarkers(sql))),
+      records_(new RecordSet(this))
+{
+    connection_.checkStatement(limitedSql());
+}
+
+void AdoQuery::setParameter(int position, const QVariant& value)
+{
+    if (position >= 0 && position < parameterCount())
+        parameters_[static_cast<size_t>(position)] = value;
+}
+
+QVariant AdoQuery::parameter(int position) const
+{
+    return position >= 0 && position < parameterCount() ? parameters_[static_cast<size_t>(position)] : QVariant();
+}
+
+// The row limit is the engine's: it then keeps only the first rows in
+// order instead of sorting every match. The query text itself stays as given.
+QString AdoQuery::limitedSql() const
+{
+    return maxRecords_ > 0 ? sql_ + QStringLiteral("\nLIMIT %1").arg(maxRecords_) : sql_;
+}
+
+void AdoQuery::fail(const QString& text) const { throw DataError(component_, text); }
+
+void AdoQuery::open()
+{
+    close();
+    try {
+        connection_.ensureOpen();
+    } catch (const Error& e) {
+        throw DataError(component_, e.message());
+    }
+    QSqlQuery query(connection_.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(limitedSql()))
+        fail(query.lastError().text());
+    for (int i = 0; i < parameterCount(); ++i)
+        query.bindValue(i, parameters_[static_cast<size_t>(i)]);
+    if (!query.exec())
+        fail(query.lastError().text());
+
+    QStringList columns;
+    const QSqlRecord header = query.record();
+    for (int i = 0; i < header.count(); ++i)
+        columns << header.fieldName(i);
+    std::vector<RecordSet::Row> rows;
+    while (static_cast<int>(rows.size()) < maxRecords_ && query.next()) {
+        RecordSet::Row row;
+        row.reserve(static_cast<size_t>(columns.size()));
+        for (int i = 0; i < columns.size(); ++i)
+            row.push_back(query.value(i));
+        rows.push_back(std::move(row));
+    }
+    if (query.lastError().isValid())
+        fail(query.lastError().text());
+
+    records_->reset(columns, std::move(rows));
+    open_ = true;
+    currentRow_ = records_->rowCount() > 0 ? 0 : -1;
+    Q_EMIT opened();
+    Q_EMIT currentRowChanged(currentRow_);
+}
+
+void AdoQuery::close()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    currentRow_ = -1;
+    records_->clear();
+    Q_EMIT closed();
+    Q_EMIT currentRowChanged(-1);
+}
+
+int AdoQuery::rowCount() const
+{
+    if (!open_)
+        fail(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    return records_->rowCount();
+}
+
+QVariant AdoQuery::fieldValue(const QString& name) const
+{
+    const int column = open_ ? records_->columnOf(name) : -1;
+    if (column < 0)
+        fail(QStringLiteral("Field '%1' not found").arg(name));
+    return records_->value(currentRow_, column);
+}
+
+void AdoQuery::setCurrentRow(int row)
+{
+    if (!open_ || row < 0 || row >= records_->rowCount() || row == currentRow_)
+        return;
+    currentRow_ = row;
+    Q_EMIT currentRowChanged(row);
+}
+
+} // namespace lookup

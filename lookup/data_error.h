@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace lookup {
+
+// An error that ends the handler that raised it; the application shows
+// what() in its standard error box. Always UTF-8.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// Raised by a database component; the message carries the component's
+// name in front, "ADOcart: ...".
+class DataError : public Error {
+public:
+    DataError(const QString& component, const QString& text)
+        : Error(component + QStringLiteral(": ") + text) {}
+};
+
+// A value that cannot be turned into the type asked for.
+class ConversionError : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace lookup

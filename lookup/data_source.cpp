@@ -1,0 +1,107 @@
+#include "lookup/data_source.h"
+
+#include "lookup/ado_query.h"
+#include "lookup/grid_columns_model.h"
+
+#include <QDataWidgetMapper>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTableView>
+
+namespace lookup {
+
+DataSource::DataSource(AdoQuery& query, QObject* parent)
+    : QObject(parent), query_(query), mapper_(new QDataWidgetMapper(this))
+{
+    mapper_->setModel(query.records());
+    mapper_->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
+    connect(&query, &AdoQuery::opened, this, &DataSource::remap);
+    connect(&query, &AdoQuery::closed, this, &DataSource::remap);
+    connect(&query, &AdoQuery::currentRowChanged, this, &DataSource::showRow);
+}
+
+void DataSource::bind(QWidget* control, const QString& field)
+{
+    bindings_.push_back({control, field});
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) {
+        memo->installEventFilter(this);
+        memo->setReadOnly(true); // no row to edit until a search finds one
+    }
+    remap();
+}
+
+void DataSource::bindGrid(QTableView* grid, GridColumnsModel* columns)
+{
+    grid_ = grid;
+    grid->setModel(columns);
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    query_.setCurrentRow(current.row());
+            });
+}
+
+void DataSource::remap()
+{
+    mapper_->clearMapping();
+    for (const Binding& b : bindings_) {
+        const int column = query_.records()->columnOf(b.field);
+        if (column >= 0)
+            mapper_->addMapping(b.control, column);
+    }
+    showRow(query_.currentRow());
+}
+
+void DataSource::showRow(int row)
+{
+    if (row < 0) {
+        mapper_->setCurrentIndex(-1);
+        clearControls();
+    } else {
+        mapper_->setCurrentIndex(row);
+    }
+    for (const Binding& b : bindings_) {
+        if (auto* memo = qobject_cast<QPlainTextEdit*>(b.control)) {
+            memo->document()->setModified(false);
+            memo->setReadOnly(row < 0);
+        }
+    }
+    // The grid tells the query of its new row, which is this one: no loop.
+    if (grid_ && row >= 0 && grid_->currentIndex().row() != row)
+        grid_->setCurrentIndex(grid_->model()->index(row, 0));
+}
+
+void DataSource::clearControls()
+{
+    for (const Binding& b : bindings_) {
+        if (auto* line = qobject_cast<QLineEdit*>(b.control))
+            line->clear();
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(b.control))
+            memo->clear();
+    }
+}
+
+void DataSource::submitMemo(QPlainTextEdit* memo, const QString& field)
+{
+    const int row = query_.currentRow();
+    const int column = query_.records()->columnOf(field);
+    if (!memo->document()->isModified() || row < 0 || column < 0)
+        return;
+    memo->document()->setModified(false);
+    query_.records()->setData(query_.records()->index(row, column), memo->toPlainText());
+}
+
+bool DataSource::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (const Binding& b : bindings_) {
+            if (b.control == watched)
+                submitMemo(static_cast<QPlainTextEdit*>(b.control), b.field);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace lookup

@@ -1,0 +1,18 @@
+#include "lookup/message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace lookup {
+
+void showMessage(const QString& text)
+{
+    // No parent: the box is centred on the screen, not on the window.
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("plainMessageBox"));
+    box.exec();
+}
+
+void beep() { QApplication::beep(); }
+
+} // namespace lookup

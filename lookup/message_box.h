@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace lookup {
+
+// The program's own messages: a modal box centred on the screen, captioned
+// with the application's title, with no icon and one OK button.
+void showMessage(const QString& text);
+
+// The desktop's default beep, sounded before a "not found" message.
+void beep();
+
+} // namespace lookup

@@ -1,0 +1,89 @@
+#include "lookup/pensioner_search.h"
+
+#include "lookup/ado_query.h"
+#include "lookup/float_text.h"
+#include "lookup/message_box.h"
+#include "lookup/variant_text.h"
+
+#include <QLineEdit>
+
+namespace lookup {
+namespace {
+
+// Leading and trailing characters of code 32 and below go; blanks inside stay.
+QString trimControlCharacters(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+void PensionerSearch::byCaseNumber()
+{
+    const double caseNumber = textToFloat(area_.caseNumber->displayText());
+    query_.setParameter(0, caseNumber);
+    query_.setParameter(1, QStringLiteral("SOS"));
+    reopen();
+    if (query_.rowCount() == 0)
+        notFound("Номер дела не существует", area_.caseNumber);
+}
+
+void PensionerSearch::byName()
+{
+    query_.setParameter(0, 0);
+    query_.setParameter(1, trimControlCharacters(area_.name->text()) + QLatin1Char('%'));
+    reopen();
+    if (query_.rowCount() != 0)
+        area_.grid->show();
+    else
+        notFound("Нет такого пенсионера в ЛСК!", area_.name);
+}
+
+void PensionerSearch::answerYes()
+{
+    area_.questionPanel->hide();
+    area_.namePanel->show();
+    area_.name->setFocus();
+}
+
+void PensionerSearch::answerNo()
+{
+    area_.questionPanel->hide();
+    area_.caseNumber->setFocus();
+}
+
+void PensionerSearch::takeFromGrid()
+{
+    // The box keeps the first five characters and fills the rest with blanks.
+    area_.caseNumber->setText(variantToText(query_.fieldValue(QStringLiteral("delo"))));
+    area_.namePanel->hide();
+    area_.grid->hide();
+}
+
+// A failed open is said in words; the row count that follows then
+// reports the closed query in the error box.
+void PensionerSearch::reopen()
+{
+    if (query_.isOpen())
+        query_.close();
+    try {
+        query_.open();
+    } catch (const std::exception&) {
+        showMessage(QStringLiteral("Ошибка при открытии базы CART"));
+    }
+}
+
+void PensionerSearch::notFound(const char* message, QWidget* focus)
+{
+    beep();
+    showMessage(QString::fromUtf8(message));
+    focus->setFocus();
+}
+
+} // namespace lookup
