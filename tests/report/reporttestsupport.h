@@ -1,0 +1,44 @@
+#pragma once
+
+#include "report/customconnection.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+// Helpers shared by the report engine's tests.
+namespace reporttest {
+
+QString sourcePath(const QString& relative);
+
+// The text of a PDF file as pdftotext reads it (empty when it cannot).
+QString pdfText(const QString& pdfPath);
+
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// A project file with one report "R" on a small page whose bands are given.
+QByteArray projectWithBands(const QString& bands, const QString& page = QString());
+
+// A connection named `name` under `owner` that hands out `rows` as the one
+// field "stroka", and records what the engine asked for.
+struct ListConnection {
+    ListConnection(QObject* owner, const QStringList& rows, const QString& name = QStringLiteral("Con"));
+
+    report::CustomConnection* connection;
+    QStringList rows;
+    int opens = 0;
+    int columnRequests = 0;
+    QList<int> rowIndexes;          // the data index at each OnGetRow
+    QList<int> rowCounts;           // the data-row count at each OnGetRow
+    std::function<void(int index)> onRow;  // runs inside OnGetRow, before the value is written
+};
+
+// Runs `act` on the first widget that becomes the active modal widget and
+// satisfies `matches`, polling from the event loop.
+void whenModal(const std::function<bool(QWidget*)>& matches, const std::function<void(QWidget*)>& act,
+               int timeoutMs = 20000);
+
+} // namespace reporttest

@@ -1,0 +1,605 @@
+// The report engine without windows: loading project files, building pages
+// from parameters and connection rows, painting them, and PDF output.
+
+#include "reporttestsupport.h"
+
+#include "report/customconnection.h"
+#include "report/displaytext.h"
+#include "report/pagebuilder.h"
+#include "report/pagepainter.h"
+#include "report/pdfoutput.h"
+#include "report/projectloader.h"
+#include "report/projectparser.h"
+#include "report/reporterror.h"
+#include "report/reportproject.h"
+#include "report/reportsystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <malloc.h>
+
+using namespace reporttest;
+
+namespace {
+
+const QString signatureLine = QStringLiteral("Специалист") + QString(107, u' ');
+
+QStringList letterRows(int count) {
+    const QStringList documents = {
+        QStringLiteral("- заверенную копию свидительства о рождении ребенка (детей);"),
+        QStringLiteral("- заверенную копию трудовой книжки;"),
+        QStringLiteral("- заполненное обязательство (прилагается);"),
+        QStringLiteral("- выписку из лицевого счета застрахованного лица (за данной выпиской обращаться в "),
+        QStringLiteral("орган пенсионного фонда России по месту жительства);"),
+        QStringLiteral("- справку из органа пенсионного фонда России по месту жительства о том, что Вашему "),
+        QStringLiteral("ребенку (детям) не выплачивается пенсия (пособие) по линии ПФ;"),
+        QStringLiteral("- справку из учебного заведения на ребенка (детей) старше 18 лет с указанием даты "),
+        QStringLiteral("окончания учебного заведения."),
+        QStringLiteral("!!! Указанную справку в дальнейшем необходимо представлять ежегодно в марте и "),
+        QStringLiteral("сентябре в отдел пенсионного обслуживания ЦФО ГКРЭ России по Тальвинской "),
+        QStringLiteral("области."),
+        QStringLiteral("Первая строка свободного текста"),
+        QStringLiteral("  и вторая, с отступом"),
+    };
+    QStringList rows = documents.mid(0, count - 5);
+    rows << QString() << QString() << QString() << QString() << signatureLine;
+    return rows;
+}
+
+report::PageList build(const report::Project& project, QObject* owner, const report::Params& params = {},
+                       QDate today = QDate::currentDate()) {
+    const report::BuildInput input{project, project.activeReport(), params,
+                                   [owner](const QString& name) {
+                                       return owner->findChild<report::CustomConnection*>(name);
+                                   },
+                                   {}, today};
+    return report::buildPages(input);
+}
+
+report::PageList build(const QByteArray& xml, QObject* owner, const report::Params& params = {}) {
+    return build(report::parseProject(xml, QString()), owner, params);
+}
+
+QStringList texts(const report::Page& page) {
+    QStringList result;
+    for (const report::PageOp& op : page) {
+        if (op.kind == report::PageOp::Kind::Text) result << op.text;
+    }
+    return result;
+}
+
+const report::PageOp* findText(const report::Page& page, const QString& text) {
+    for (const report::PageOp& op : page) {
+        if (op.kind == report::PageOp::Kind::Text && op.text == text) return &op;
+    }
+    return nullptr;
+}
+
+// Runs the project file through a report system that writes a PDF.
+QString runToPdf(report::ReportProject& project, const QString& pdfPath) {
+    report::ReportSystem system;
+    system.setDefaultDest(report::Destination::File);
+    system.setOutputFileName(pdfPath);
+    system.settings().options.showStatus = false;
+    project.setEngine(&system);
+    project.Execute();
+    return pdfText(pdfPath);
+}
+
+QImage paintFirstPage(const report::PageList& pages, int dpi) {
+    const QSizeF mm = pages.layout.fullRect(QPageLayout::Millimeter).size();
+    QImage image(int(mm.width() / 25.4 * dpi), int(mm.height() / 25.4 * dpi), QImage::Format_RGB32);
+    image.setDotsPerMeterX(int(dpi / 0.0254));
+    image.setDotsPerMeterY(int(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    report::PagePainter(pages).paint(painter, 0);
+    return image;
+}
+
+QString expectedMessage(const QString& path) {
+    return QStringLiteral("The following reporting project does not exist:\r\"%1\"").arg(path);
+}
+
+// Bytes the process has allocated and not freed.
+qint64 heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+} // namespace
+
+class TestReportEngine : public QObject {
+    Q_OBJECT
+
+private slots:
+    void brokenProjectFilesAreRejected_data();
+    void brokenProjectFilesAreRejected();
+    void documentedExampleRuns();
+    void detailBreaksOntoNewPagesWithHeaderAndFooter();
+    void letterCarriesParametersAndRows_data();
+    void letterCarriesParametersAndRows();
+    void rowWalkFollowsTheDataIndex_data();
+    void rowWalkFollowsTheDataIndex();
+    void rowValuesAreTakenAsWritten();
+    void runErrorsAreReported_data();
+    void runErrorsAreReported();
+    void missingProjectFileThenFound();
+    void loadedProjectIsKeptWhenTheFileChanges();
+    void parametersSurviveLoadingAndEmptyValuesRemoveThem();
+    void activeReportRuns_data();
+    void activeReportRuns();
+    void trailingBlanksDoNotShiftAlignedText_data();
+    void trailingBlanksDoNotShiftAlignedText();
+    void linesAndBoxesHaveTheirWidthInMillimetres();
+    void longReportStaysSmall();
+};
+
+void TestReportEngine::brokenProjectFilesAreRejected_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("line");  // 0: the message names no line
+    QTest::addColumn<QString>("problem");
+
+    const auto inTitle = [](const QString& items) {
+        return projectWithBands(QStringLiteral("<title height=\"20\">\n%1\n</title>").arg(items));
+    };
+    QTest::newRow("not XML") << QByteArray("this is no project\n") << 1 << QString();
+    QTest::newRow("cut short") << QByteArray("<project version=\"1\">\n<report name=\"R\">\n") << 3
+                               << QStringLiteral("Premature end of document");
+    QTest::newRow("unknown element") << projectWithBands(QStringLiteral("<band height=\"5\"/>")) << 5 << QStringLiteral("unknown element <band> in <report>");
+    QTest::newRow("unknown attribute") << inTitle(QStringLiteral("<text colour=\"red\">x</text>")) << 6 << QStringLiteral("unknown attribute \"colour\"");
+    QTest::newRow("not a number") << projectWithBands(QStringLiteral("<title height=\"tall\"/>")) << 5 << QStringLiteral("\"height\" has the value \"tall\"; expected a number");
+    QTest::newRow("number out of range") << inTitle(QStringLiteral("<text font-size=\"0\">x</text>")) << 6 << QStringLiteral("\"font-size\" has the value \"0\"");
+    QTest::newRow("not a known word") << inTitle(QStringLiteral("<text align=\"middle\">x</text>")) << 6 << QStringLiteral("expected left, center, right");
+    QTest::newRow("missing active report")
+        << QByteArray("<project version=\"1\" active=\"Letter\">\n<report name=\"Other\"/>\n</project>") << 1
+        << QStringLiteral("the active report \"Letter\" is not in the project");
+    QTest::newRow("no report") << QByteArray("<project version=\"1\">\n</project>\n") << 1
+                               << QStringLiteral("the project has no <report>");
+    QTest::newRow("unknown version") << QByteArray("<project version=\"2\"><report name=\"R\"/></project>") << 1
+                                     << QStringLiteral("only version \"1\"");
+    QTest::newRow("two reports of one name")
+        << QByteArray("<project version=\"1\">\n<report name=\"R\"/>\n<report name=\"R\"/>\n</project>") << 3
+        << QStringLiteral("a second report named \"R\"");
+    QTest::newRow("field outside the detail band") << inTitle(QStringLiteral("<field name=\"stroka\"/>")) << 6 << QStringLiteral("<field> belongs in the <detail> band");
+    QTest::newRow("text between elements") << projectWithBands(QStringLiteral("<title height=\"5\">loose</title>"))
+                                           << 5 << QStringLiteral("unexpected text");
+    QTest::newRow("margins leave no room")
+        << projectWithBands(QString(), QStringLiteral("<page size=\"A5\" margin-left=\"80\" margin-right=\"80\"/>"))
+        << 4 << QStringLiteral("the margins leave no room");
+    QTest::newRow("header and footer leave no room")
+        << projectWithBands(QStringLiteral("<page-header height=\"30\"/><page-footer height=\"30\"/>")) << 3 << QStringLiteral("the page header and footer leave no room");
+    QTest::newRow("entity declarations")
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE project [<!ENTITY a \"aaaaaaaaaa\">"
+                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n<project version=\"1\">&b;</project>")
+        << 2 << QStringLiteral("a document type declaration is not allowed");
+    QTest::newRow("external entity")
+        << QByteArray("<!DOCTYPE project SYSTEM \"file:///etc/passwd\">\n<project version=\"1\"/>") << 1
+        << QStringLiteral("a document type declaration is not allowed");
+    QTest::newRow("undeclared entity") << inTitle(QStringLiteral("<text>&nbsp;</text>")) << 6 << QStringLiteral("nbsp");
+    QTest::newRow("processing instruction")
+        << QByteArray("<project version=\"1\">\n<?run rm -rf /?>\n<report name=\"R\"/></project>") << 2
+        << QStringLiteral("processing instructions are not allowed");
+    QTest::newRow("deep nesting") << inTitle(QString(QStringLiteral("<box>")).repeated(100000)) << 6 << QStringLiteral("<box> cannot contain <box>");
+    QTest::newRow("too many items") << inTitle(QString(QStringLiteral("<line/>")).repeated(10001)) << 6 << QStringLiteral("more than 10000 items");
+    QByteArray oversized = projectWithBands(QString());
+    oversized.append("<!--").append(QByteArray(4 * 1024 * 1024, 'x')).append("-->");
+    QTest::newRow("oversized file") << oversized << 0 << QStringLiteral("larger than 4194304 bytes");
+    QTest::newRow("missing image") << inTitle(QStringLiteral("<image width=\"10\" height=\"10\" file=\"none.png\"/>"))
+                                   << 6 << QStringLiteral("none.png\" does not exist");
+    QTest::newRow("not an image")
+        << inTitle(QStringLiteral("<image width=\"10\" height=\"10\" file=\"fake.png\"/>")) << 6 << QStringLiteral("fake.png\" is not an image");
+}
+
+void TestReportEngine::brokenProjectFilesAreRejected() {
+    QFETCH(QByteArray, content);
+    QFETCH(int, line);
+    QFETCH(QString, problem);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("broken.rav"));
+    writeFile(path, content);
+    writeFile(dir.filePath(QStringLiteral("fake.png")), "no picture in here");
+
+    QObject owner;
+    report::ReportProject project(&owner);
+    project.setProjectFile(path);
+    try {
+        project.Open();
+        QFAIL("the broken file was loaded");
+    } catch (const report::ReportError& error) {
+        const QString message = error.message();
+        QVERIFY2(message.startsWith(QStringLiteral("The reporting project \"%1\" cannot be read: ").arg(path)),
+                 qPrintable(message));
+        if (line > 0) QVERIFY2(message.contains(QStringLiteral("line %1, column ").arg(line)), qPrintable(message));
+        QVERIFY2(message.contains(problem), qPrintable(message));
+    }
+    QVERIFY(!project.isLoaded());
+}
+
+void TestReportEngine::documentedExampleRuns() {
+    QFile doc(sourcePath(QStringLiteral("docs/report-format.md")));
+    QVERIFY(doc.open(QIODevice::ReadOnly));
+    const QString markdown = QString::fromUtf8(doc.readAll());
+    const QRegularExpression xmlBlock(QStringLiteral("```xml\\n(.*?)```"),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    const QString example = xmlBlock.match(markdown).captured(1);
+    QVERIFY(!example.isEmpty());
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("inventory.rav")), example.toUtf8());
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    QVERIFY(logo.save(dir.filePath(QStringLiteral("logo.png"))));
+
+    QObject owner;
+    auto* items = new report::CustomConnection(&owner);
+    items->setObjectName(QStringLiteral("Items"));
+    items->OnOpen = [](report::CustomConnection& c) { c.setDataRows(70); };
+    items->OnGetCols = [](report::CustomConnection& c) {
+        c.WriteField(QStringLiteral("number"), report::DataType::dtInteger, 5, QStringLiteral("number"), {});
+        c.WriteField(QStringLiteral("article"), report::DataType::dtString, 60, QStringLiteral("article"), {});
+        c.WriteField(QStringLiteral("count"), report::DataType::dtInteger, 5, QStringLiteral("count"), {});
+    };
+    items->OnGetRow = [](report::CustomConnection& c) {
+        c.WriteStrData({}, QString::number(c.dataIndex() + 1));
+        c.WriteStrData({}, QStringLiteral("Article %1").arg(c.dataIndex() + 1));
+        c.WriteStrData({}, QString::number(10 * (c.dataIndex() + 1)));
+    };
+    report::ReportProject project(&owner);
+    project.setProjectFile(dir.filePath(QStringLiteral("inventory.rav")));
+    project.SetParam(QStringLiteral("office"), QStringLiteral("Main office\nSecond floor"));
+    const QString text = runToPdf(project, dir.filePath(QStringLiteral("inventory.pdf")));
+
+    QCOMPARE(project.project()->activeReport().name, QStringLiteral("Inventory"));
+    QVERIFY(!project.project()->images.at(0).image.isNull());
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(pages.size(), 2);
+    for (int i = 0; i < pages.size(); ++i) {
+        QVERIFY(pages[i].contains(QStringLiteral("Inventory list")));
+        QVERIFY(pages[i].contains(QStringLiteral("Page %1 of 2").arg(i + 1)));
+    }
+    QVERIFY(text.indexOf(QStringLiteral("Main office")) < text.indexOf(QStringLiteral("Second floor")));
+    QVERIFY(text.indexOf(QStringLiteral("Article 69")) < text.indexOf(QStringLiteral("Article 70")));
+    QVERIFY(pages[1].contains(QStringLiteral("Checked and signed:")));
+    QVERIFY(!text.contains(QStringLiteral("A draft no one runs")));
+}
+
+// Page 100 x 60 mm, margins 5: the body between header and footer holds
+// 40 mm, four detail rows of 10 mm, three under the title on page one.
+void TestReportEngine::detailBreaksOntoNewPagesWithHeaderAndFooter() {
+    const QByteArray xml = projectWithBands(QStringLiteral(R"(
+        <page-header height="5"><text>Header</text><date x="50" width="40"/></page-header>
+        <title height="10"><text>Title</text></title>
+        <detail height="10" connection="Con"><field name="stroka"/></detail>
+        <summary height="10"><text>Summary</text></summary>
+        <page-footer height="5"><page-number format="%p/%c"/></page-footer>)"));
+    QObject owner;
+    QStringList rows;
+    for (int i = 1; i <= 10; ++i) rows << QStringLiteral("row %1").arg(i);
+    ListConnection con(&owner, rows);
+    const QDate today(2024, 3, 9);
+    const report::PageList pages = build(report::parseProject(xml, {}), &owner, {}, today);
+
+    QCOMPARE(pages.pageCount(), 3);
+    const QString date = QLocale::system().toString(today, QLocale::ShortFormat);
+    const QList<QStringList> expected = {
+        {"Header", date, "Title", "row 1", "row 2", "row 3", "1/3"},
+        {"Header", date, "row 4", "row 5", "row 6", "row 7", "2/3"},
+        {"Header", date, "row 8", "row 9", "row 10", "Summary", "3/3"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(texts(pages.pages[i]), expected[i]);
+        QCOMPARE(findText(pages.pages[i], QStringLiteral("Header"))->y, 5.0f);
+        QCOMPARE(findText(pages.pages[i], QStringLiteral("%1/3").arg(i + 1))->y, 50.0f);
+    }
+    QCOMPARE(findText(pages.pages[1], QStringLiteral("row 4"))->y, 10.0f);
+    QCOMPARE(findText(pages.pages[2], QStringLiteral("Summary"))->y, 40.0f);
+}
+
+void TestReportEngine::letterCarriesParametersAndRows_data() {
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("nothing ticked") << 5;
+    QTest::newRow("all ticked, two lines of free text") << 19;
+}
+
+void TestReportEngine::letterCarriesParametersAndRows() {
+    QFETCH(int, rowCount);
+    const QString letterFile = sourcePath(QStringLiteral("letter/rav/Lomb.rav"));
+    const QString address = QStringLiteral("ул. Луговая, д. 5, кв. 17\nг. Тальвинск\nТальвинская обл.");
+    const report::Params params{{QStringLiteral("nampns"), QStringLiteral("Иванова Мария Петровна")},
+                                {QStringLiteral("adr"), address},
+                                {QStringLiteral("delo"), QStringLiteral("40317")}};
+    QObject owner;
+    ListConnection con(&owner, letterRows(rowCount));
+    QCOMPARE(con.rows.size(), rowCount);
+
+    // The page as drawing operations: values arrive exactly as handed over.
+    const report::Project loaded = report::loadProjectFile(letterFile);
+    const report::PageList pages = build(loaded, &owner, params);
+    QCOMPARE(pages.pageCount(), 1);
+    const QStringList shown = texts(pages.pages[0]);
+    QCOMPARE(shown.mid(shown.size() - rowCount), con.rows);
+    QVERIFY(shown.contains(address));
+    QVERIFY(shown.contains(signatureLine));
+
+    // Every row stays on one line of the text width, at the font it is drawn in.
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(int(1200 / 0.0254));
+    device.setDotsPerMeterY(int(1200 / 0.0254));
+    for (const QString& row : std::as_const(con.rows)) {
+        const report::PageOp* op = findText(pages.pages[0], row);
+        QVERIFY(op);
+        const report::FontSpec& spec = pages.fonts.at(op->resource);
+        QFont font(spec.family);
+        font.setPointSizeF(spec.pointSize);
+        const double widthMm = QFontMetricsF(font, &device).horizontalAdvance(report::displayText(row)) / 1200 * 25.4;
+        QVERIFY2(widthMm <= op->width, qPrintable(QStringLiteral("%1 mm: %2").arg(widthMm).arg(row)));
+    }
+
+    // And on paper, read back from the PDF.
+    QTemporaryDir dir;
+    report::ReportProject project(&owner);
+    project.setProjectFile(letterFile);
+    for (auto it = params.begin(); it != params.end(); ++it) project.SetParam(it.key(), it.value());
+    const QString text = runToPdf(project, dir.filePath(QStringLiteral("letter.pdf")));
+    QVERIFY2(text.contains(QStringLiteral("Иванова Мария Петровна")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("48/40317")));
+    qsizetype at = 0;
+    for (const QString& line : address.split(u'\n')) {
+        at = text.indexOf(line, at);
+        QVERIFY2(at >= 0, qPrintable(line));
+    }
+    at = text.indexOf(QStringLiteral("следующие документы:"));
+    for (const QString& row : std::as_const(con.rows)) {
+        if (row.trimmed().isEmpty()) continue;
+        const qsizetype next = text.indexOf(row.trimmed(), at);
+        QVERIFY2(next > at, qPrintable(row));
+        at = next;
+    }
+}
+
+void TestReportEngine::rowWalkFollowsTheDataIndex_data() {
+    QTest::addColumn<int>("rowCount");
+    QTest::newRow("no rows") << 0;
+    QTest::newRow("one row") << 1;
+    QTest::newRow("several pages of rows") << 12;
+}
+
+void TestReportEngine::rowWalkFollowsTheDataIndex() {
+    QFETCH(int, rowCount);
+    QObject owner;
+    QStringList rows;
+    for (int i = 0; i < rowCount; ++i) rows << QStringLiteral("value %1").arg(i);
+    ListConnection con(&owner, rows);
+    const report::PageList pages =
+        build(projectWithBands(QStringLiteral("<detail height=\"10\" connection=\"Con\"><field name=\"stroka\"/></detail>")),
+              &owner);
+
+    QCOMPARE(con.opens, 1);
+    QCOMPARE(con.columnRequests, 1);
+    QList<int> indexes;
+    for (int i = 0; i < rowCount; ++i) indexes << i;
+    QCOMPARE(con.rowIndexes, indexes);
+    QCOMPARE(con.rowCounts, QList<int>(rowCount, rowCount));
+    QStringList shown;
+    for (const report::Page& page : pages.pages) shown << texts(page);
+    QCOMPARE(shown, rows);
+}
+
+void TestReportEngine::rowValuesAreTakenAsWritten() {
+    QObject owner;
+    auto* con = new report::CustomConnection(&owner);
+    con->setObjectName(QStringLiteral("Con"));
+    con->OnOpen = [](report::CustomConnection& c) { c.setDataRows(3); };
+    con->OnGetCols = [](report::CustomConnection& c) {
+        c.WriteField(QStringLiteral("a"), report::DataType::dtString, 10, QStringLiteral("a"), {});
+        c.WriteField(QStringLiteral("b"), report::DataType::dtString, 10, QStringLiteral("b"), {});
+    };
+    con->OnGetRow = [](report::CustomConnection& c) {
+        if (c.dataIndex() == 0) c.WriteStrData({}, QStringLiteral("  native, blanks kept  "));
+        if (c.dataIndex() == 2) {
+            c.WriteStrData(QStringLiteral("formatted"), QStringLiteral("native"));
+            c.WriteStrData({}, {});
+        }
+    };
+    const report::PageList pages = build(
+        projectWithBands(QStringLiteral(R"(<detail height="5" connection="Con">
+            <field name="a" width="40"/><field name="B" x="45" width="40"/></detail>)")),
+        &owner);
+    // Row 0 writes only its first field, row 1 nothing, row 2 both.
+    QCOMPARE(texts(pages.pages[0]), (QStringList{QStringLiteral("  native, blanks kept  "), QString(), QString(),
+                                                 QString(), QStringLiteral("formatted"), QString()}));
+}
+
+void TestReportEngine::runErrorsAreReported_data() {
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<int>("valuesPerRow");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no such connection")
+        << QStringLiteral("<detail height=\"5\" connection=\"Nowhere\"><field name=\"stroka\"/></detail>") << 1
+        << QStringLiteral("The data connection \"Nowhere\" was not found");
+    QTest::newRow("no such field")
+        << QStringLiteral("<detail height=\"5\" connection=\"Con\"><field name=\"line\"/></detail>") << 1
+        << QStringLiteral("The data connection \"Con\" has no field \"line\"");
+    QTest::newRow("more values than fields")
+        << QStringLiteral("<detail height=\"5\" connection=\"Con\"><field name=\"stroka\"/></detail>") << 2
+        << QStringLiteral("The data connection \"Con\" got more values than its 1 field(s)");
+}
+
+void TestReportEngine::runErrorsAreReported() {
+    QFETCH(QString, detail);
+    QFETCH(int, valuesPerRow);
+    QFETCH(QString, message);
+    QObject owner;
+    ListConnection con(&owner, {QStringLiteral("x")});
+    con.onRow = [&](int) {
+        for (int i = 1; i < valuesPerRow; ++i) con.connection->WriteStrData({}, QStringLiteral("extra"));
+    };
+    try {
+        build(projectWithBands(detail), &owner);
+        QFAIL("the report ran");
+    } catch (const report::ReportError& error) {
+        QCOMPARE(error.message(), message);
+    }
+}
+
+void TestReportEngine::missingProjectFileThenFound() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("RAV/Lomb.rav"));
+    QObject owner;
+    report::ReportProject project(&owner);
+    project.setProjectFile(path);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            project.Open();
+            QFAIL("a missing file was loaded");
+        } catch (const report::ReportError& error) {
+            QCOMPARE(error.message(), expectedMessage(path));
+            QCOMPARE(QString::fromUtf8(error.what()), expectedMessage(path));
+        }
+        QVERIFY(!project.isLoaded());
+    }
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("RAV")));
+    writeFile(path, projectWithBands(QStringLiteral("<title height=\"5\"><text>found</text></title>")));
+    project.Open();
+    QVERIFY(project.isLoaded());
+}
+
+void TestReportEngine::loadedProjectIsKeptWhenTheFileChanges() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("project.rav"));
+    writeFile(path, projectWithBands(QStringLiteral("<title height=\"5\"><text>first layout</text></title>")));
+    QObject owner;
+    report::ReportProject project(&owner);
+    project.setProjectFile(path);
+    QVERIFY(runToPdf(project, dir.filePath(QStringLiteral("1.pdf"))).contains(QStringLiteral("first layout")));
+
+    writeFile(path, projectWithBands(QStringLiteral("<title height=\"5\"><text>second layout</text></title>")));
+    project.Open();
+    QVERIFY(runToPdf(project, dir.filePath(QStringLiteral("2.pdf"))).contains(QStringLiteral("first layout")));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(runToPdf(project, dir.filePath(QStringLiteral("3.pdf"))).contains(QStringLiteral("first layout")));
+}
+
+void TestReportEngine::parametersSurviveLoadingAndEmptyValuesRemoveThem() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("project.rav"));
+    writeFile(path, projectWithBands(QStringLiteral(
+                        "<title height=\"30\"><param name=\"a\" height=\"10\"/><param name=\"b\" y=\"10\" height=\"10\"/>"
+                        "<text y=\"20\" height=\"10\">end</text></title>")));
+    QObject owner;
+    report::ReportProject project(&owner);
+    project.setProjectFile(path);
+    project.SetParam(QStringLiteral("a"), QStringLiteral("set before loading"));
+    project.SetParam(QStringLiteral("b"), QStringLiteral("replaced"));
+    project.SetParam(QStringLiteral("b"), QStringLiteral("removed again"));
+    project.SetParam(QStringLiteral("b"), QString());
+    QCOMPARE(project.paramNames(), QStringList{QStringLiteral("a")});
+    QCOMPARE(project.param(QStringLiteral("b")), QString());
+
+    QString text = runToPdf(project, dir.filePath(QStringLiteral("1.pdf")));
+    QVERIFY2(text.contains(QStringLiteral("set before loading")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("removed again")));
+
+    project.ClearParams();
+    QVERIFY(project.paramNames().isEmpty());
+    text = runToPdf(project, dir.filePath(QStringLiteral("2.pdf")));
+    QVERIFY(!text.contains(QStringLiteral("set before loading")));
+    QVERIFY(text.contains(QStringLiteral("end")));
+}
+
+void TestReportEngine::activeReportRuns_data() {
+    QTest::addColumn<QString>("activeAttribute");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("marked active") << QStringLiteral(" active=\"Second\"") << QStringLiteral("second report");
+    QTest::newRow("none marked: the first") << QString() << QStringLiteral("first report");
+}
+
+void TestReportEngine::activeReportRuns() {
+    QFETCH(QString, activeAttribute);
+    QFETCH(QString, expected);
+    const QByteArray xml = QStringLiteral("<project version=\"1\"%1>"
+                                          "<report name=\"First\"><title height=\"5\"><text>first report</text></title></report>"
+                                          "<report name=\"Second\"><title height=\"5\"><text>second report</text></title></report>"
+                                          "</project>")
+                               .arg(activeAttribute)
+                               .toUtf8();
+    QObject owner;
+    QCOMPARE(texts(build(xml, &owner).pages[0]), QStringList{expected});
+}
+
+void TestReportEngine::trailingBlanksDoNotShiftAlignedText_data() {
+    QTest::addColumn<QString>("align");
+    QTest::newRow("centred") << QStringLiteral("center");
+    QTest::newRow("right-aligned") << QStringLiteral("right");
+}
+
+void TestReportEngine::trailingBlanksDoNotShiftAlignedText() {
+    QFETCH(QString, align);
+    const auto page = [&](const QString& value) {
+        QObject owner;
+        const QString item =
+            QStringLiteral("<title height=\"20\"><param name=\"v\" align=\"%1\" font-size=\"14\"/></title>").arg(align);
+        return paintFirstPage(build(projectWithBands(item), &owner, {{QStringLiteral("v"), value}}), 150);
+    };
+    const QImage plain = page(QStringLiteral("УПРАВЛЕНИЕ\nМИНИСТЕРСТВА"));
+    QVERIFY(plain != page(QStringLiteral("УПРАВЛЕНИЕ\nМИНИСТЕРСТВО")));  // the image does show the text
+    QCOMPARE(page(QStringLiteral("УПРАВЛЕНИЕ   \r\nМИНИСТЕРСТВА ") + QString(20, u' ')), plain);
+
+    QCOMPARE(report::displayText(QStringLiteral("  a b  \r\n\rc\t\n")), QStringLiteral("  a b\n\nc\n"));
+}
+
+void TestReportEngine::linesAndBoxesHaveTheirWidthInMillimetres() {
+    QObject owner;
+    const report::PageList pages = build(projectWithBands(QStringLiteral(
+                                             "<title height=\"40\"><line x1=\"0\" y1=\"10\" x2=\"90\" y2=\"10\" line-width=\"1\"/>"
+                                             "<box x=\"10\" y=\"20\" width=\"50\" height=\"15\"/></title>")),
+                                         &owner);
+    const QImage image = paintFirstPage(pages, 254);  // 10 pixels per millimetre
+    const auto darkRun = [&](int x, int fromY, int toY) {
+        int dark = 0;
+        for (int y = fromY; y < toY; ++y) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return dark;
+    };
+    const int lineWidth = darkRun(500, 100, 200);       // the line lies at 15 mm from the top
+    QVERIFY2(lineWidth >= 9 && lineWidth <= 11, qPrintable(QString::number(lineWidth)));
+    const int boxEdge = darkRun(400, 230, 270);          // the box's top edge at 25 mm: 0.2 mm by default
+    QVERIFY2(boxEdge >= 1 && boxEdge <= 3, qPrintable(QString::number(boxEdge)));
+}
+
+void TestReportEngine::longReportStaysSmall() {
+    QObject owner;
+    QStringList rows;
+    for (int i = 0; i < 10000; ++i) rows << QStringLiteral("Строка %1 длинного отчёта с текстом").arg(i);
+    ListConnection con(&owner, rows);
+    const QByteArray xml = projectWithBands(
+        QStringLiteral("<page-header height=\"10\"><text>Заголовок</text></page-header>"
+                       "<detail height=\"5\" connection=\"Con\"><field name=\"stroka\"/><box height=\"5\"/></detail>"
+                       "<page-footer height=\"10\"><page-number format=\"%p / %c\"/></page-footer>"),
+        QStringLiteral("<page size=\"A4\"/>"));
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer keeps its own account of memory");
+#endif
+    QTemporaryDir dir;
+    const qint64 before = heapInUse();
+    const report::PageList pages = build(xml, &owner);
+    const qint64 built = heapInUse() - before;
+    QVERIFY(pages.pageCount() >= 200);
+    report::writePdf(pages, dir.filePath(QStringLiteral("long.pdf")), {QStringLiteral("long"), 1.0, 1.0, {}});
+    const qint64 written = heapInUse() - before;
+    qInfo("%d pages: %lld KiB for the pages, %lld KiB after writing the PDF", pages.pageCount(), built / 1024,
+          written / 1024);
+    QVERIFY(built < 20 * 1024 * 1024);
+    QVERIFY(written < 50 * 1024 * 1024);
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_report_engine.moc"
