@@ -44,6 +44,9 @@ TfmExampl::TfmExampl(const Definition& ownDefinition, const Locations& locations
     : QWidget(parent)
 {
     setupUi(this);
+    // A definition names the window only if it has no name yet; the last
+    // definition's name is the one that counts.
+    setObjectName(QString());
     ownDefinition(this);
     finishWindowDefinition(this);
     createComponents(locations);

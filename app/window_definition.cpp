@@ -2,8 +2,10 @@
 
 #include "app/bottom_alignment.h"
 #include "app/glyphs.h"
+#include "app/masked_edit.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
@@ -103,6 +105,8 @@ void finishWindowDefinition(QWidget* window)
         applyGlyph(w, window);
         if (sizesItself(w))
             sizeLabelToText(w);
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->inputMask().isEmpty())
+            behaveAsMaskedBox(edit);
         if (w->property("align").toString() == QLatin1String("alBottom"))
             keepOnBottomEdge(w);
     }

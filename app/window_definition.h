@@ -7,5 +7,6 @@ class QWidget;
 // that size themselves to their text (unless "autoSize" is false), panel
 // surfaces ("fillRole"), centred memo lines ("alignment"), button glyphs
 // ("glyphKind": bkOK, bkClose) and controls kept on the bottom edge
-// ("align": alBottom). Run once both definitions of a window are applied.
+// ("align": alBottom); line edits with an input mask behave as masked boxes.
+// Run once both definitions of a window are applied.
 void finishWindowDefinition(QWidget* window);

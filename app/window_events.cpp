@@ -95,5 +95,6 @@ void WindowEvents::centreOnScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    window_->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window_->size(), area).topLeft());
+    // A window's position is its frame's, so the frame is what gets centred.
+    window_->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window_->frameGeometry().size(), area).topLeft());
 }

@@ -13,6 +13,16 @@ void showMessage(const QString& text)
     box.exec();
 }
 
-void beep() { QApplication::beep(); }
+namespace {
+int beeps = 0;
+}
+
+void beep()
+{
+    ++beeps;
+    QApplication::beep();
+}
+
+int beepsSounded() { return beeps; }
 
 } // namespace lookup

@@ -11,4 +11,7 @@ void showMessage(const QString& text);
 // The desktop's default beep, sounded before a "not found" message.
 void beep();
 
+// How many beeps the program has sounded since it started.
+int beepsSounded();
+
 } // namespace lookup

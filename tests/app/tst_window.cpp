@@ -1,0 +1,406 @@
+// The letter window as defined, its start, activation and close.
+#include "app/application.h"
+#include "app/standard_error_box.h"
+#include "letter/memo_lines.h"
+#include "lookup/ado_query.h"
+#include "lookup/message_box.h"
+#include "support/modal_boxes.h"
+#include "window_fixture.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QScreen>
+#include <QTimer>
+#include <QTableView>
+
+namespace {
+
+const QString Tnr = QStringLiteral("Times New Roman");
+const QString Sans = QStringLiteral("Liberation Sans");
+
+} // namespace
+
+class Window : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void controlsAsDefined_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QRect>("geometry"); // labels size themselves: only their corner counts
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char* name, const char* kind, QRect g, const QString& family, int px, bool bold,
+                            bool shown, const QString& text) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << g << family << px << bold
+                                << shown << text;
+        };
+        row("MMVD", "QPlainTextEdit", {32, 0, 321, 97}, Tnr, 17, false, true,
+            "КРЭ РОССИИ\nУПРАВЛЕНИЕ МИНИСТЕРСТВА \nОРДЕВИНСКИХ\nПО ТАЛЬВИНСКОЙ ОБЛАСТИ\nЦентр финансового обеспечения\n");
+        row("LbCPO", "QLabel", {64, 96, 0, 0}, Tnr, 17, true, true, "Отдел пенсионного обслуживания");
+        row("Memo2", "QPlainTextEdit", {72, 112, 257, 17}, Sans, 11, false, true,
+            "990077 г. Тальвинск ул. Свирельная д. 23\n\n");
+        row("Lbdata", "QLabel", {142, 128, 0, 0}, Tnr, 13, false, true, QString());
+        row("Lb48", "QLabel", {200, 128, 0, 0}, Tnr, 13, false, true, "48/");
+        row("DBEDelo1", "QLineEdit", {216, 128, 33, 19}, Tnr, 13, false, true, QString());
+        row("DBENampns", "QLineEdit", {488, 8, 265, 19}, Tnr, 16, false, true, QString());
+        row("DBMemo1", "QPlainTextEdit", {488, 32, 265, 49}, Tnr, 16, false, true, QString());
+        row("DBEind", "QLineEdit", {488, 80, 265, 19}, Tnr, 16, false, true, QString());
+        row("LbPEN", "QLabel", {176, 176, 0, 0}, Tnr, 19, false, true, "Центр пенсионного обслуживания ЛСК по Тальвинской области");
+        row("LbSUM", "QLabel", {112, 208, 0, 0}, Tnr, 19, false, true, "сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам");
+        row("Label1", "QLabel", {112, 240, 0, 0}, Tnr, 19, false, true, "необходимо представить в наш адрес следующие документы: ");
+        row("Mem", "QPlainTextEdit", {104, 272, 105, 113}, Tnr, 19, false, true, QString());
+        row("Lbrod", "QLabel", {16, 144, 0, 0}, Sans, 11, false, false, "- заверенную копию свидительства о рождении ребенка (детей);");
+        row("Lbtrud", "QLabel", {360, 144, 0, 0}, Sans, 11, false, false, "- заверенную копию трудовой книжки;");
+        row("Lbobz", "QLabel", {360, 128, 0, 0}, Sans, 11, false, false, "- заполненное обязательство (прилагается);");
+        row("MPFot", "QPlainTextEdit", {24, 152, 665, 89}, Sans, 11, false, false,
+            "- выписку из лицевого счета застрахованного лица (за данной выпиской обращаться в \n"
+            "орган пенсионного фонда России по месту жительства);\n");
+        row("MPFr", "QPlainTextEdit", {32, 144, 545, 89}, Sans, 11, false, false,
+            "- справку из органа пенсионного фонда России по месту жительства о том, что Вашему \n"
+            "ребенку (детям) не выплачивается пенсия (пособие) по линии ПФ;\n");
+        row("Much", "QPlainTextEdit", {8, 288, 449, 89}, Sans, 11, false, false,
+            "- справку из учебного заведения на ребенка (детей) старше 18 лет с указанием даты \n"
+            "окончания учебного заведения.\n"
+            "!!! Указанную справку в дальнейшем необходимо представлять ежегодно в марте и \n"
+            "сентябре в отдел пенсионного обслуживания ЦФО ГКРЭ России по Тальвинской \n"
+            "области.\n");
+        row("Mins", "QPlainTextEdit", {8, 360, 729, 73}, Sans, 11, false, false,
+            "\n\n\n\nСпециалист" + QString(107, QLatin1Char(' ')) + "\n");
+        row("MemBox", "QPlainTextEdit", {0, 288, 745, 89}, Sans, 11, false, false, QString());
+        row("PFIO", "QFrame", {296, 184, 200, 80}, Sans, 11, false, true, QString());
+        row("Label3", "QLabel", {1, 1, 200, 21}, Tnr, 19, false, true, "Поиск по Ф.И.О.");
+        row("BBOk", "QPushButton", {32, 40, 49, 25}, Sans, 11, false, true, "Да");
+        row("BBNo", "QPushButton", {120, 40, 49, 25}, Sans, 11, false, true, "Нет");
+        row("PFIO1", "QFrame", {304, 168, 185, 89}, Sans, 11, false, false, QString());
+        row("LbFIO", "QLabel", {32, 8, 0, 0}, Tnr, 19, false, true, "Введите Ф.И.О.");
+        row("EditFIO", "QLineEdit", {4, 32, 177, 19}, Sans, 11, false, true, QString());
+        row("BBFIO", "QPushButton", {60, 60, 75, 25}, Sans, 11, false, true, "Найти");
+        row("DBFIO", "QTableView", {224, 264, 345, 120}, Sans, 11, false, false, QString());
+        row("Panel1", "QFrame", {0, 459, 780, 70}, Sans, 11, false, true, QString());
+        row("Lboutput", "QLabel", {0, 0, 0, 0}, Tnr, 16, false, true, "Введите номер пенсионного дела");
+        row("Edinput", "QLineEdit", {0, 24, 97, 19}, Sans, 11, false, true, QString());
+        row("bbFind", "QPushButton", {128, 21, 97, 25}, Sans, 11, false, true, "Найти");
+        row("CBrod", "QCheckBox", {240, 6, 129, 17}, Sans, 11, false, true, "Свид-во о рождении");
+        row("CBtrud", "QCheckBox", {240, 26, 129, 17}, Sans, 11, false, true, "Трудовая книжка");
+        row("CBobz", "QCheckBox", {240, 48, 129, 17}, Sans, 11, false, true, "Обязательство");
+        row("CBPF", "QCheckBox", {384, 6, 129, 17}, Sans, 11, false, true, "ПФ-отчисления");
+        row("CBPFr", "QCheckBox", {384, 26, 129, 17}, Sans, 11, false, true, "ПФ на ребенка");
+        row("CBuch", "QCheckBox", {384, 48, 129, 17}, Sans, 11, false, true, "Учебное заведение");
+        row("BBEdit", "QPushButton", {544, 8, 97, 25}, Sans, 11, false, true, "Редактировать");
+        row("BBPrint", "QPushButton", {544, 40, 97, 25}, Sans, 11, false, true, "Печатать");
+        row("bbclose", "QPushButton", {664, 24, 89, 25}, Sans, 11, false, true, "&Закрыть");
+    }
+    void controlsAsDefined()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, family);
+        QFETCH(int, pixels);
+        QFETCH(bool, bold);
+        QFETCH(bool, shown);
+        QFETCH(QString, text);
+        CardFolder data;
+        TFmkolm window(Locations::inFolder(data.folder()));
+        auto* control = window.findChild<QWidget*>(name);
+        QVERIFY(control);
+        QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
+        QCOMPARE(control->pos(), geometry.topLeft());
+        if (geometry.width() > 0)
+            QCOMPARE(control->size(), geometry.size());
+        QCOMPARE(control->font().family(), family);
+        QCOMPARE(control->font().pixelSize(), pixels);
+        QCOMPARE(control->font().bold(), bold);
+        QCOMPARE(!control->isHidden(), shown);
+        if (auto* label = qobject_cast<QLabel*>(control))
+            QCOMPARE(label->text(), text);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            QCOMPARE(memo->toPlainText(), text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(control))
+            QCOMPARE(button->text(), text);
+        else if (auto* edit = qobject_cast<QLineEdit*>(control))
+            QCOMPARE(edit->text(), text);
+    }
+
+    void fontsResolveToMetricCompatibleFaces()
+    {
+        CardFolder data;
+        TFmkolm window(Locations::inFolder(data.folder()));
+        QCOMPARE(QFontInfo(window.LbPEN->font()).family(), QStringLiteral("Liberation Serif"));
+        QCOMPARE(QFontInfo(window.bbFind->font()).family(), QStringLiteral("Liberation Sans"));
+    }
+
+    void storedLinesAsTheMemosGiveThem()
+    {
+        CardFolder data;
+        TFmkolm window(Locations::inFolder(data.folder()));
+        QCOMPARE(letter::memoLines(window.Memo2),
+                 (QStringList{"990077 г. Тальвинск ул. Свирельная д. 23", QString()}));
+        const QStringList mins = letter::memoLines(window.Mins);
+        QCOMPARE(mins.size(), 5);
+        QCOMPARE(mins.last(), "Специалист" + QString(107, QLatin1Char(' ')));
+        QCOMPARE(mins.last().size(), 117);
+        QCOMPARE(letter::memoLines(window.MMVD)[1], QStringLiteral("УПРАВЛЕНИЕ МИНИСТЕРСТВА "));
+        QCOMPARE(letter::memoLines(window.MPFot).size(), 2);
+        QCOMPARE(letter::memoLines(window.MPFr).size(), 2);
+        QCOMPARE(letter::memoLines(window.Much).size(), 5); // the first line just fits its 449 pixels
+    }
+
+    void theWindowItself()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QCOMPARE(w->objectName(), QStringLiteral("Fmkolm"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Запрос документов для назначения надбавки на иждивенцев."));
+        QCOMPARE(w->size(), QSize(780, 529));
+        QCOMPARE(w->palette().color(QPalette::Window), QColor(Qt::white));
+        QCOMPARE(w->font().pixelSize(), 11);
+        QVERIFY((w->frameGeometry().center() - w->screen()->availableGeometry().center()).manhattanLength() <= 1);
+        QCOMPARE(w->CBrod->palette().color(w->CBrod->backgroundRole()), QColor(166, 202, 240));
+        QCOMPARE(w->Mem->palette().color(QPalette::Base), QColor(Qt::white));
+        QVERIFY(w->bbFind->isDefault());
+        QVERIFY(!w->bbFind->icon().isNull());
+        QVERIFY(!w->bbclose->icon().isNull());
+        QCOMPARE(qApp->topLevelWidgets().count(QWidget::find(w->winId())), 1);
+    }
+
+    void opensAsTheQuestionOffered()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QVERIFY(w->PFIO->isVisible());
+        QVERIFY(!w->PFIO1->isVisible());
+        QVERIFY(!w->DBFIO->isVisible());
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("     "));
+        for (QLineEdit* bound : {w->DBENampns, w->DBEDelo1, w->DBEind})
+            QCOMPARE(bound->text(), QString());
+        QCOMPARE(w->DBMemo1->toPlainText(), QString());
+        QVERIFY(!w->ADOcart->isOpen());
+        QCOMPARE(w->DBFIO->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Дата рождения"));
+    }
+
+    // Run once per date format by the test list, with LC_TIME set.
+    void activationGivesFocusAndTodaysDate()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
+        const QByteArray pattern = qgetenv("NADBAVKA_EXPECT_DATE_PATTERN");
+        const QString expected = pattern.isEmpty()
+                                   ? QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)
+                                   : QDate::currentDate().toString(QString::fromLatin1(pattern));
+        QCOMPARE(w->Lbdata->text(), expected);
+        QCOMPARE(w->Lbdata->width(), w->Lbdata->sizeHint().width());
+    }
+
+    void closingAMessageBoxDoesNotActivateAgain()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
+        w->Mem->setFocus();
+        w->Lbdata->setText(QStringLiteral("was"));
+        ModalBoxes boxes;
+        lookup::showMessage(QStringLiteral("Проверка"));
+        QCOMPARE(boxes.texts(), QStringList{"Проверка"});
+        // A window manager hands the focus back to the window; offscreen, do it here.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QTest::qWait(20);
+        QCOMPARE(QApplication::focusWidget(), w->Mem);
+        QCOMPARE(w->Lbdata->text(), QStringLiteral("was"));
+    }
+
+    void activationFromAnotherOrdinaryWindowRunsAgain()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w->Mem->setFocus();
+        w->Lbdata->setText(QStringLiteral("was"));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
+        QVERIFY(w->Lbdata->text() != QStringLiteral("was"));
+    }
+
+    void closingClosesTheQueryAndEnds_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("close button") << 0;
+        QTest::newRow("Alt+З") << 1;
+        QTest::newRow("З on a button") << 2;
+        QTest::newRow("close request") << 3;
+        QTest::newRow("with the name panel shown") << 4;
+    }
+    void closingClosesTheQueryAndEnds()
+    {
+        QFETCH(int, how);
+        ShownWindow w;
+        QVERIFY(w.active());
+        w->ADOcart->setParameter(0, 123.0);
+        w->ADOcart->setParameter(1, QStringLiteral("SOS"));
+        w->ADOcart->open();
+        const auto zeKey = Qt::Key(QChar(u'З').unicode());
+        const auto closeIt = [&] {
+            switch (how) {
+            case 0: QTest::mouseClick(w->bbclose, Qt::LeftButton); break;
+            case 1: QTest::sendKeyEvent(QTest::Click, w->Edinput, zeKey, QStringLiteral("з"), Qt::AltModifier); break;
+            case 2:
+                w->CBrod->setFocus();
+                QTest::sendKeyEvent(QTest::Click, w->CBrod, zeKey, QStringLiteral("з"), Qt::NoModifier);
+                break;
+            case 3: w->close(); break;
+            case 4:
+                QTest::mouseClick(w->BBOk, Qt::LeftButton);
+                w->close();
+                break;
+            }
+        };
+        // The message loop ends by itself once the window has closed.
+        QTimer::singleShot(0, closeIt);
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->ADOcart->isOpen());
+    }
+
+    void databaseMissingAtStart()
+    {
+        QTemporaryDir dir;
+        ModalBoxes boxes;
+        TFmkolm window(Locations::inFolder(dir.path()));
+        QCOMPARE(boxes.boxes().size(), 1);
+        const ModalBoxes::Box box = boxes.boxes().first();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.title, QGuiApplication::applicationDisplayName());
+        QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(box.text, QStringLiteral("ADOCon: файл базы данных «%1/carta.db» не найден.").arg(dir.path()));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("carta.db"))));
+
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(QApplication::focusWidget(), window.Edinput);
+        QVERIFY(window.PFIO->isVisible());
+        QVERIFY(!window.Lbdata->text().isEmpty());
+
+        // Once the file is there, the next search opens it.
+        CardFolder data(sampleCards());
+        QVERIFY(QFile::copy(data.database(), dir.filePath(QStringLiteral("carta.db"))));
+        QTest::qWait(1);
+        QTest::keyClicks(window.Edinput, QStringLiteral("123"));
+        QTest::keyClick(window.Edinput, Qt::Key_Return);
+        QCOMPARE(window.DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
+        QCOMPARE(boxes.boxes().size(), 1);
+    }
+
+    void aGarbageDatabaseAtStart()
+    {
+        QTemporaryDir dir;
+        QFile garbage(dir.filePath(QStringLiteral("carta.db")));
+        QVERIFY(garbage.open(QIODevice::WriteOnly));
+        garbage.write(QByteArray(4096, 'x'));
+        garbage.close();
+        ModalBoxes boxes;
+        TFmkolm window(Locations::inFolder(dir.path()));
+        QCOMPARE(boxes.boxes().size(), 1);
+        QVERIFY(boxes.texts().first().contains(QStringLiteral("file is not a database")));
+        QCOMPARE(garbage.size(), 4096);
+    }
+
+    void resizingKeepsTheBottomPanelOnTheEdge()
+    {
+        ShownWindow w;
+        const QRect mem = w->Mem->geometry();
+        for (const QSize size : {QSize(1000, 700), QSize(500, 300)}) {
+            w->resize(size);
+            QTRY_COMPARE(w->size(), size);
+            QCOMPARE(w->Panel1->geometry(), QRect(0, size.height() - 70, size.width(), 70));
+            QCOMPARE(w->Mem->geometry(), mem);
+            QCOMPARE(w->bbFind->geometry(), QRect(128, 21, 97, 25));
+        }
+    }
+
+    void tabGoesThroughTheVisibleControlsInOrder()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        w->bbFind->setFocus();
+        QStringList order;
+        for (int i = 0; i < 20; ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(order.mid(0, 19),
+                 (QStringList{"bbFind", "bbclose", "BBPrint", "BBEdit", "Edinput", "CBrod", "CBtrud", "CBobz", "CBuch",
+                              "CBPF", "CBPFr", "DBENampns", "DBEind", "MMVD", "Memo2", "DBEDelo1", "BBOk", "BBNo", "Mem"}));
+    }
+
+    void enterInTheFreeTextStartsANewLine()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        w->Mem->setFocus();
+        QTest::keyClicks(w->Mem, QStringLiteral("ab"));
+        QTest::keyClick(w->Mem, Qt::Key_Return);
+        QCOMPARE(w->Mem->toPlainText(), QStringLiteral("ab\n"));
+    }
+
+    void applicationTitle_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("installed") << "/usr/bin/nadbavka" << "nadbavka";
+        QTest::newRow("capital first stays") << "/opt/Kolm.EXE" << "Kolm";
+        QTest::newRow("rest goes lower case") << "NADBAVKA" << "Nadbavka";
+        QTest::newRow("from the first full stop on") << "/x/tst.window.bin" << "tst";
+        QTest::newRow("cyrillic") << "/x/НАДБАВКА.exe" << "Надбавка";
+        QTest::newRow("dot first") << "/x/.hidden" << "";
+    }
+    void applicationTitle()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        QCOMPARE(Application::titleFor(path), title);
+    }
+
+    void standardErrorText_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter") << "Field 'delo' not found" << "Field 'delo' not found.";
+        QTest::newRow("digit") << "error 5" << "error 5.";
+        QTest::newRow("colon") << "see:" << "see:.";
+        QTest::newRow("full stop") << "done." << "done.";
+        QTest::newRow("exclamation") << "Нет!" << "Нет!";
+        QTest::newRow("parenthesis") << "(Null) into type (String)" << "(Null) into type (String)";
+        QTest::newRow("cyrillic letter") << "не найден" << "не найден.";
+        QTest::newRow("empty") << "" << "";
+    }
+    void standardErrorText()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(::standardErrorText(message), shown);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    Window test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_window.moc"

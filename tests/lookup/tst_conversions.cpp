@@ -1,0 +1,137 @@
+// The text conversions and the case-blind LIKE, without a database.
+#include "lookup/data_error.h"
+#include "lookup/float_text.h"
+#include "lookup/unicode_like.h"
+#include "lookup/variant_text.h"
+
+#include <QTest>
+
+using namespace lookup;
+
+class Conversions : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void caseNumberText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("value");
+        QTest::newRow("five blanks") << "     " << false << 0.0;
+        QTest::newRow("blank between digits") << "12 45" << false << 0.0;
+        QTest::newRow("blanks before") << "  123" << true << 123.0;
+        QTest::newRow("blanks after") << "123  " << true << 123.0;
+        QTest::newRow("leading zeros") << "00123" << true << 123.0;
+        QTest::newRow("five nines") << "99999" << true << 99999.0;
+        QTest::newRow("one zero") << "0    " << true << 0.0;
+        QTest::newRow("five zeros") << "00000" << true << 0.0;
+        QTest::newRow("blank inside and around") << " 1 2 " << false << 0.0;
+        QTest::newRow("decimal and exponent") << " -1.5e2 " << true << -150.0;
+        QTest::newRow("plus sign") << "+7" << true << 7.0;
+        QTest::newRow("tab is not a blank") << "\t12" << false << 0.0;
+        QTest::newRow("separator alone") << "." << false << 0.0;
+        QTest::newRow("exponent without digits") << "1e" << false << 0.0;
+        QTest::newRow("empty") << "" << false << 0.0;
+        QTest::newRow("overflow") << "1e999" << false << 0.0;
+    }
+    void caseNumberText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        QFETCH(double, value);
+        try {
+            const double got = textToFloat(text, QLatin1Char('.'));
+            QVERIFY2(accepted, qPrintable(QStringLiteral("accepted '%1'").arg(text)));
+            QCOMPARE(got, value);
+        } catch (const ConversionError& e) {
+            QVERIFY2(!accepted, qPrintable(e.message()));
+            QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        }
+    }
+
+    void decimalSeparatorFollowsTheLocale()
+    {
+        QCOMPARE(textToFloat(QStringLiteral("2,5"), QLatin1Char(',')), 2.5);
+        QVERIFY_THROWS_EXCEPTION(ConversionError, textToFloat(QStringLiteral("2.5"), QLatin1Char(',')));
+    }
+
+    void strictValueToText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("integer") << QVariant(qlonglong(123)) << "123";
+        QTest::newRow("whole double") << QVariant(4711.0) << "4711";
+        QTest::newRow("fraction") << QVariant(1.5) << "1.5";
+        QTest::newRow("text with lines and blanks") << QVariant(QStringLiteral("a \nb ")) << "a \nb ";
+        QTest::newRow("empty text") << QVariant(QString()) << "";
+    }
+    void strictValueToText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, text);
+        QCOMPARE(variantToText(value), text);
+    }
+
+    void nullIsAnErrorNotAnEmptyText()
+    {
+        try {
+            variantToText(QVariant());
+            QFAIL("no error");
+        } catch (const ConversionError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Could not convert variant of type (Null) into type (String)"));
+        }
+    }
+
+    void like_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("cyrillic lower finds upper") << "иванов%" << "ИВАНОВ ИВАН ИВАНОВИЧ" << true;
+        QTest::newRow("cyrillic upper finds mixed") << "ИВАН%" << "Иванова Мария" << true;
+        QTest::newRow("ё is е") << "семенов%" << "Семёнов Пётр" << true;
+        QTest::newRow("е finds Ё") << "ЁЖ" << "еж" << true;
+        QTest::newRow("latin") << "sos" << "SOS" << true;
+        QTest::newRow("exact needs whole text") << "SOS" << "SOS2" << false;
+        QTest::newRow("prefix") << "Пет%" << "Петров" << true;
+        QTest::newRow("prefix too long") << "Петрова%" << "Петров" << false;
+        QTest::newRow("percent alone") << "%" << "" << true;
+        QTest::newRow("underscore one character") << "И_ан%" << "Иван" << true;
+        QTest::newRow("underscore not zero") << "Ив_ан" << "Иван" << false;
+        QTest::newRow("inner run") << "%ван%ич" << "Иванов Иван Иванович" << true;
+        QTest::newRow("backtracking") << "%аб%абв" << "ааббабабабв" << true;
+        QTest::newRow("no match") << "%абв%" << "ааббаба" << false;
+        QTest::newRow("empty matches empty only") << "" << "" << true;
+        QTest::newRow("empty pattern") << "" << "А" << false;
+        QTest::newRow("latin stays latin") << "I%" << "ı" << false; // dotless i does not fold onto ASCII
+        QTest::newRow("quotes and dashes are plain") << "O'Ne-- ;\"%" << "o'ne-- ;\"x" << true;
+        QTest::newRow("NUL is a character") << QString::fromUtf16(u"а\u0000б%", 3) + "%" << QString::fromUtf16(u"А\u0000Б", 3) << true;
+    }
+    void like()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, text);
+        QFETCH(bool, matches);
+        const QByteArray p = pattern.toUtf8();
+        const QByteArray t = text.toUtf8();
+        const LikePattern compiled(std::string_view(p.constData(), size_t(p.size())));
+        QCOMPARE(compiled.matches(std::string_view(t.constData(), size_t(t.size()))), matches);
+    }
+
+    void invalidUtf8IsReadByteByByte()
+    {
+        const std::string broken = "\xD0\x98\xFF\xC3"; // И, a stray byte, a cut-off sequence
+        QVERIFY(LikePattern("и__").matches(broken));
+        QVERIFY(LikePattern("и%").matches(broken));
+        QVERIFY(!LikePattern("и_").matches(broken));
+        QVERIFY(LikePattern("\xFF%").matches("\xFF\xFE"));
+    }
+
+    void escapeCharacter()
+    {
+        QVERIFY(LikePattern("100!%", U'!').matches("100%"));
+        QVERIFY(!LikePattern("100!%", U'!').matches("1000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(Conversions)
+#include "tst_conversions.moc"
