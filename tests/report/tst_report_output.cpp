@@ -1,0 +1,340 @@
+// The report engine's windows and printing: the status window, the modal
+// preview with its navigation, zoom, Save as PDF and Print, and real print
+// jobs through the private CUPS server (tools/ci/service-cups).
+
+#include "reporttestsupport.h"
+
+#include "report/previewdialog.h"
+#include "report/reportproject.h"
+#include "report/reportsystem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cups/cups.h>
+
+#include <functional>
+#include <optional>
+
+using namespace reporttest;
+
+namespace {
+
+// Page 100 x 60 mm: a title and three rows on the first page, four on the next.
+const QString bands = QStringLiteral(R"(
+    <title height="10"><text>Заголовок отчёта</text></title>
+    <detail height="10" connection="Con"><field name="stroka"/></detail>)");
+
+QStringList numberedRows(int count) {
+    QStringList rows;
+    for (int i = 1; i <= count; ++i) rows << QStringLiteral("Строка номер %1").arg(i);
+    return rows;
+}
+
+// One report project, its system and its rows, ready to run.
+struct Fixture {
+    explicit Fixture(int rowCount) : con(&owner, numberedRows(rowCount)), project(&owner) {
+        writeFile(dir.filePath(QStringLiteral("report.rav")), projectWithBands(bands));
+        project.setProjectFile(dir.filePath(QStringLiteral("report.rav")));
+        project.setEngine(&system);
+    }
+
+    QTemporaryDir dir;
+    QObject owner;
+    ListConnection con;
+    report::ReportSystem system;
+    report::ReportProject project;
+};
+
+QWidget* visibleWindowTitled(const QString& title) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowTitle() == title) return widget;
+    }
+    return nullptr;
+}
+
+QAction* actionNamed(QWidget* dialog, const QString& text) {
+    for (QAction* action : dialog->findChildren<QAction*>()) {
+        if (action->text() == text) return action;
+    }
+    return nullptr;
+}
+
+// Runs the report into the preview; `inPreview` gets the shown preview from
+// the event loop and must close it. False when no preview was shown or
+// Execute did not return within the time limit (the preview is then closed
+// by force).
+bool executeWithPreview(Fixture& fixture, const std::function<void(report::PreviewDialog*)>& inPreview) {
+    QPointer<report::PreviewDialog> shown;
+    bool wasShown = false;
+    QObject::connect(&fixture.system, &report::ReportSystem::previewShown, &fixture.system, [&](QDialog* dialog) {
+        shown = qobject_cast<report::PreviewDialog*>(dialog);
+        wasShown = true;
+        QTimer::singleShot(0, dialog, [&] {
+            if (!QTest::qWaitForWindowActive(shown)) qWarning("the preview did not become active");
+            inPreview(shown);
+        });
+    });
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != shown) modal->close();
+        if (shown) shown->close();
+    });
+    guard.start(60000);
+    fixture.project.Execute();
+    return wasShown && !timedOut;
+}
+
+// The job's line in the CUPS page log: "JOB total PAGES TITLE".
+std::optional<std::pair<int, QString>> pageLogTotal(int job) {
+    QFile log(qEnvironmentVariable("NADBAVKA_CUPS_PAGE_LOG"));
+    if (!log.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QRegularExpression total(QStringLiteral("^%1 total (\\d+) (.*)$").arg(job),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = total.match(QString::fromUtf8(log.readAll()));
+    if (!match.hasMatch()) return std::nullopt;
+    return std::make_pair(match.captured(1).toInt(), match.captured(2));
+}
+
+// Points libcups (which Qt's printer list uses too) elsewhere for one test.
+class CupsServerOverride {
+public:
+    explicit CupsServerOverride(const char* server) { cupsSetServer(server); }
+    ~CupsServerOverride() { cupsSetServer(nullptr); }
+    CupsServerOverride(const CupsServerOverride&) = delete;
+    CupsServerOverride& operator=(const CupsServerOverride&) = delete;
+};
+
+class DefaultPrinterOverride {
+public:
+    explicit DefaultPrinterOverride(const QString& printer) { qputenv("PRINTER", printer.toUtf8()); }
+    ~DefaultPrinterOverride() { qunsetenv("PRINTER"); }
+    DefaultPrinterOverride(const DefaultPrinterOverride&) = delete;
+    DefaultPrinterOverride& operator=(const DefaultPrinterOverride&) = delete;
+};
+
+} // namespace
+
+class TestReportOutput : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statusWindowShowsTheGeneratedPage_data();
+    void statusWindowShowsTheGeneratedPage();
+    void previewIsModalAndCloses_data();
+    void previewIsModalAndCloses();
+    void previewSavesAsPdf();
+    void printGoesToTheDefaultQueue();
+    void printFailureIsReported_data();
+    void printFailureIsReported();
+};
+
+void TestReportOutput::statusWindowShowsTheGeneratedPage_data() {
+    QTest::addColumn<bool>("showStatus");
+    QTest::newRow("status on (default)") << true;
+    QTest::newRow("status off") << false;
+}
+
+void TestReportOutput::statusWindowShowsTheGeneratedPage() {
+    QFETCH(bool, showStatus);
+    Fixture fixture(7);
+    fixture.system.settings().options.showStatus = showStatus;
+    fixture.system.setDefaultDest(report::Destination::File);
+    fixture.system.setOutputFileName(fixture.dir.filePath(QStringLiteral("out.pdf")));
+    QStringList seen;
+    fixture.con.onRow = [&](int) {
+        QWidget* status = visibleWindowTitled(QStringLiteral("Report Status"));
+        const QLabel* label = status ? status->findChild<QLabel*>() : nullptr;
+        seen << (label ? label->text() : QStringLiteral("(no status window)"));
+    };
+    int statusShown = 0;
+    connect(&fixture.system, &report::ReportSystem::statusShown, this, [&] { ++statusShown; });
+    int pages = 0;
+    connect(&fixture.system, &report::ReportSystem::pagesGenerated, this, [&](int count) { pages = count; });
+
+    fixture.project.Execute();
+
+    QCOMPARE(pages, 2);
+    QCOMPARE(seen.size(), 7);
+    if (showStatus) {
+        QCOMPARE(statusShown, 1);
+        QCOMPARE(seen.first(), QStringLiteral("Generating page 1"));
+        QCOMPARE(seen.last(), QStringLiteral("Generating page 2"));
+    } else {
+        QCOMPARE(statusShown, 0);
+        QCOMPARE(seen, QStringList(7, QStringLiteral("(no status window)")));
+    }
+    QVERIFY(!visibleWindowTitled(QStringLiteral("Report Status")));
+}
+
+void TestReportOutput::previewIsModalAndCloses_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Escape") << true;
+    QTest::newRow("the window's close button") << false;
+}
+
+void TestReportOutput::previewIsModalAndCloses() {
+    QFETCH(bool, byEscape);
+    Fixture fixture(7);
+    QString title;
+    bool modal = false;
+    double zoom = 0;
+    QString zoomText;
+    QList<int> visitedPages;
+    double zoomedIn = 0;
+    const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
+        title = preview->windowTitle();
+        modal = preview->isModal() && QApplication::activeModalWidget() == preview;
+        zoom = preview->previewWidget()->zoomFactor();
+        zoomText = preview->findChild<QLabel*>(QStringLiteral("zoomPercent"))->text().trimmed();
+        for (const char* step : {"Следующая страница", "Первая страница", "Последняя страница"}) {
+            actionNamed(preview, QString::fromUtf8(step))->trigger();
+            visitedPages << preview->previewWidget()->currentPage();
+        }
+        actionNamed(preview, QStringLiteral("Увеличить"))->trigger();
+        zoomedIn = preview->previewWidget()->zoomFactor();
+        if (byEscape) {
+            QTest::keyClick(preview, Qt::Key_Escape);
+        } else {
+            preview->close();
+        }
+    });
+
+    QVERIFY2(returned, "Execute did not return when the preview was closed");
+    QCOMPARE(title, QStringLiteral("Report Preview"));
+    QVERIFY(modal);
+    QCOMPARE(zoom, 1.0);
+    QCOMPARE(zoomText, QStringLiteral("100 %"));
+    QCOMPARE(visitedPages, (QList<int>{2, 1, 2}));
+    QVERIFY(zoomedIn > 1.0);
+    QVERIFY(!visibleWindowTitled(QStringLiteral("Report Preview")));
+}
+
+void TestReportOutput::previewSavesAsPdf() {
+    Fixture fixture(7);
+    const QString chosen = fixture.dir.filePath(QStringLiteral("письмо"));
+    bool stillOpen = false;
+    QString savedSignal;
+    connect(&fixture.system, &report::ReportSystem::pdfWritten, this, [&](const QString& path) { savedSignal = path; });
+    const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
+        whenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                  [&](QWidget* w) {
+                      auto* dialog = qobject_cast<QFileDialog*>(w);
+                      dialog->selectFile(chosen);  // typed without the suffix
+                      static_cast<QDialog*>(dialog)->accept();
+                  });
+        QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
+        stillOpen = preview->isVisible();
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+
+    QVERIFY(returned);
+    QVERIFY(stillOpen);
+    QCOMPARE(savedSignal, chosen + QStringLiteral(".pdf"));
+    const QString text = pdfText(chosen + QStringLiteral(".pdf"));
+    QVERIFY2(text.indexOf(QStringLiteral("Строка номер 1")) < text.indexOf(QStringLiteral("Строка номер 7")),
+             qPrintable(text));
+    QCOMPARE(text.count(u'\f'), 2);
+}
+
+void TestReportOutput::printGoesToTheDefaultQueue() {
+    const QString queue = qEnvironmentVariable("NADBAVKA_CUPS_PRINTER");
+    if (queue.isEmpty()) QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
+    QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), queue);
+    Fixture fixture(7);
+    QString printer;
+    int job = 0;
+    connect(&fixture.system, &report::ReportSystem::jobSubmitted, this, [&](const QString& name, int id) {
+        printer = name;
+        job = id;
+    });
+    bool stillOpen = false;
+    const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
+        QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+        stillOpen = preview->isVisible();
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    QVERIFY(returned);
+    QVERIFY(stillOpen);
+    QCOMPARE(printer, queue);
+    QVERIFY(job > 0);
+
+    // Done when CUPS has accounted for its pages.
+    std::optional<std::pair<int, QString>> total;
+    QTRY_VERIFY_WITH_TIMEOUT((total = pageLogTotal(job)).has_value(), 90000);
+    QCOMPARE(total->first, 2);
+    QCOMPARE(total->second, QStringLiteral("ReportPrinter Report"));
+    const QString spooled =
+        QDir(qEnvironmentVariable("NADBAVKA_CUPS_SPOOL")).filePath(QStringLiteral("d%1-001").arg(job, 5, 10, QChar(u'0')));
+    const QString text = pdfText(spooled);
+    QVERIFY2(text.contains(QStringLiteral("Заголовок отчёта")), qPrintable(spooled));
+    QVERIFY(text.indexOf(QStringLiteral("Строка номер 1")) < text.indexOf(QStringLiteral("Строка номер 7")));
+}
+
+void TestReportOutput::printFailureIsReported_data() {
+    QTest::addColumn<bool>("refusingQueue");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no printer") << false << QStringLiteral("Не найден принтер");
+    QTest::newRow("a queue that refuses jobs") << true << QStringLiteral("не принял документ");
+}
+
+void TestReportOutput::printFailureIsReported() {
+    QFETCH(bool, refusingQueue);
+    QFETCH(QString, message);
+    const QString refusing = qEnvironmentVariable("NADBAVKA_CUPS_REFUSING_PRINTER");
+    if (refusingQueue && refusing.isEmpty()) {
+        QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
+    }
+    std::optional<CupsServerOverride> noServer;
+    std::optional<DefaultPrinterOverride> refusingDefault;
+    if (refusingQueue) {
+        refusingDefault.emplace(refusing);
+        QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), refusing);
+    } else {
+        noServer.emplace("/nonexistent/cups.sock");
+        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+    }
+
+    Fixture fixture(3);
+    int jobs = 0;
+    connect(&fixture.system, &report::ReportSystem::jobSubmitted, this, [&] { ++jobs; });
+    QString shownText;
+    QString boxTitle;
+    bool openAfterMessage = false;
+    const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
+        whenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                  [&](QWidget* w) {
+                      auto* box = qobject_cast<QMessageBox*>(w);
+                      shownText = box->text();
+                      boxTitle = box->windowTitle();
+                      box->accept();
+                  });
+        QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+        openAfterMessage = preview->isVisible();
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+
+    QVERIFY(returned);
+    QVERIFY2(shownText.contains(message), qPrintable(shownText));
+    if (refusingQueue) QVERIFY(shownText.contains(refusing));
+    QCOMPARE(boxTitle, QStringLiteral("Report Preview"));
+    QVERIFY(openAfterMessage);
+    QCOMPARE(jobs, 0);
+}
+
+QTEST_MAIN(TestReportOutput)
+#include "tst_report_output.moc"
