@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -42,8 +41,8 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || focus->window() != window_)
+        QWidget* focus = window_->focusWidget();
+        if (!focus)
             return false;
         if (isPlainEnter(key) && leavesEnterToWindow(focus) && default_->isVisible() && default_->isEnabled()) {
             default_->click();

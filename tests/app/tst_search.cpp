@@ -1,0 +1,428 @@
+// Searching by case number and by name, through the real window.
+#include "app/application.h"
+#include "lookup/ado_query.h"
+#include "lookup/message_box.h"
+#include "support/modal_boxes.h"
+#include "window_fixture.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace {
+
+// Types text as keys, one character at a time (Cyrillic included).
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
+void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+QStringList gridNames(const TFmkolm* w)
+{
+    QStringList names;
+    const QAbstractItemModel* model = w->DBFIO->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 1).data().toString();
+    return names;
+}
+
+// The state of the search area: question, name entry, results, case number only.
+QString searchState(const TFmkolm* w)
+{
+    const bool q = !w->PFIO->isHidden(), n = !w->PFIO1->isHidden(), g = !w->DBFIO->isHidden();
+    if (q && !n && !g)
+        return QStringLiteral("question");
+    if (!q && n && !g)
+        return QStringLiteral("name entry");
+    if (!q && n && g)
+        return QStringLiteral("results");
+    if (!q && !n && !g)
+        return QStringLiteral("case number only");
+    return QStringLiteral("impossible");
+}
+
+std::vector<Card> withZeroAndSos(bool sos)
+{
+    std::vector<Card> cards = sampleCards();
+    cards.push_back({.delo = 0, .nampns = "Нулев Ноль Нулевич", .adres = "x", .pstind = "1"});
+    if (sos)
+        cards.push_back({.delo = 777, .nampns = "SOS", .adres = "y", .pstind = "2"});
+    return cards;
+}
+
+// Opens the name panel and searches for the name text.
+void searchName(TFmkolm* w, const QString& name)
+{
+    if (!w->PFIO->isHidden())
+        click(w->BBOk);
+    w->EditFIO->clear();
+    type(w->EditFIO, name);
+    click(w->BBFIO);
+}
+
+} // namespace
+
+class Search : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void byCaseNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("error");
+        const QString notANumber = QStringLiteral("'%1' is not a valid floating point value.");
+        QTest::newRow("five blanks") << "     " << "" << notANumber.arg("     ");
+        QTest::newRow("blank between digits") << "12 45" << "" << notANumber.arg("12 45");
+        QTest::newRow("two blanks first") << "  123" << "Иванов Иван Иванович" << "";
+        QTest::newRow("two blanks last") << "123  " << "Иванов Иван Иванович" << "";
+        QTest::newRow("leading zeros") << "00123" << "Иванов Иван Иванович" << "";
+        QTest::newRow("five nines") << "99999" << "Сидоров Пётр Ильич" << "";
+        QTest::newRow("a single zero") << "0    " << "Нулев Ноль Нулевич" << "";
+        QTest::newRow("five zeros") << "00000" << "Нулев Ноль Нулевич" << "";
+        QTest::newRow("shared number: first in name order") << "500  " << "Белов Игорь Андреевич" << "";
+    }
+    void byCaseNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, found);
+        QFETCH(QString, error);
+        ShownWindow w(withZeroAndSos(false));
+        QVERIFY(w.active());
+        w->Edinput->setText(typed);
+        QCOMPARE(w->Edinput->displayText(), typed);
+        ModalBoxes boxes;
+        click(w->bbFind);
+        QCOMPARE(w->DBENampns->text(), found);
+        if (error.isEmpty()) {
+            QVERIFY(boxes.boxes().isEmpty());
+            QCOMPARE(w->ADOcart->parameter(0), QVariant(typed.trimmed().toDouble()));
+            QCOMPARE(w->ADOcart->parameter(1), QVariant(QStringLiteral("SOS")));
+            QCOMPARE(w->DBEDelo1->text().toInt(), typed.trimmed().toInt());
+        } else {
+            QCOMPARE(boxes.texts(), QStringList{error});
+            QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+            QVERIFY(!w->ADOcart->isOpen()); // nothing was touched
+            QVERIFY(!w->ADOcart->parameter(0).isValid());
+        }
+        QCOMPARE(w->Edinput->displayText(), typed);
+        QCOMPARE(searchState(w.window.get()), QStringLiteral("question"));
+    }
+
+    void enterRunsTheCaseNumberSearch()
+    {
+        ShownWindow w(withZeroAndSos(false));
+        QVERIFY(w.active());
+        QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
+        QTest::qWait(1);
+        type(w->Edinput, QStringLiteral("4711"));
+        QTest::keyClick(w->Edinput, Qt::Key_Return);
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));
+        QCOMPARE(w->DBEind->text(), QStringLiteral("990002"));
+        QCOMPARE(w->DBMemo1->toPlainText(), QStringLiteral("ул. Лесная, д. 5"));
+    }
+
+    void nothingFoundBeepsAndSaysSo()
+    {
+        ShownWindow w(withZeroAndSos(false));
+        QVERIFY(w.active());
+        w->Edinput->setText(QStringLiteral("31337"));
+        w->Mem->setFocus();
+        const int beeps = lookup::beepsSounded();
+        ModalBoxes boxes;
+        click(w->bbFind);
+        QCOMPARE(boxes.texts(), QStringList{"Номер дела не существует"});
+        const ModalBoxes::Box box = boxes.boxes().first();
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.title, QGuiApplication::applicationDisplayName());
+        QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
+        QCOMPARE(lookup::beepsSounded(), beeps + 1);
+        QCOMPARE(w->focusWidget(), w->Edinput);
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("31337"));
+        QCOMPARE(w->DBENampns->text(), QString());
+        QVERIFY(w->ADOcart->isOpen());
+    }
+
+    void theSosCardComesWithEveryCaseNumber()
+    {
+        ShownWindow w(withZeroAndSos(true));
+        QVERIFY(w.active());
+        ModalBoxes boxes;
+        w->Edinput->setText(QStringLiteral("31337"));
+        click(w->bbFind);
+        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("SOS"));
+        w->Edinput->setText(QStringLiteral("123"));
+        click(w->bbFind);
+        QCOMPARE(w->ADOcart->rowCount(), 2);
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("SOS")); // first in name order
+    }
+
+    void byName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("grid");
+        QTest::newRow("lower-case cyrillic") << "иванов" << "иванов%"
+            << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"};
+        QTest::newRow("upper-case cyrillic") << "ИВАНОВ" << "ИВАНОВ%"
+            << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"};
+        QTest::newRow("capitals in the file") << "петрова" << "петрова%"
+            << QStringList{"Нулев Ноль Нулевич", "ПЕТРОВА МАРИЯ СЕРГЕЕВНА"};
+        QTest::newRow("more than five: the first five") << "Ромашк" << "Ромашк%"
+            << QStringList{"Нулев Ноль Нулевич", "Ромашкин Алексей Петрович", "Ромашкин Глеб Петрович",
+                           "Ромашкина Анна Петровна", "Ромашкина Вера Петровна"};
+        QTest::newRow("empty: every card") << "" << "%"
+            << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
+                           "Иванов Иван Иванович", "Нулев Ноль Нулевич"};
+        QTest::newRow("blanks only: every card") << "   " << "%"
+            << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
+                           "Иванов Иван Иванович", "Нулев Ноль Нулевич"};
+        QTest::newRow("blanks around go, inner stay") << "  белов и " << "белов и%"
+            << QStringList{"Белов Игорь Андреевич", "Нулев Ноль Нулевич"};
+        QTest::newRow("quote, semicolon, comment") << "O'Neil\"; --" << "O'Neil\"; --%"
+            << QStringList{"Нулев Ноль Нулевич"};
+        QTest::newRow("underscore is a wildcard") << "Б_лова" << "Б_лова%"
+            << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"};
+        QTest::newRow("percent is a wildcard") << "%Ильич" << "%Ильич%"
+            << QStringList{"Долгов Степан Ильич", "Сидоров Пётр Ильич", "Нулев Ноль Нулевич"};
+    }
+    void byName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, grid);
+        ShownWindow w(withZeroAndSos(false));
+        QVERIFY(w.active());
+        ModalBoxes boxes;
+        searchName(w.window.get(), typed);
+        QVERIFY(boxes.boxes().isEmpty());
+        QCOMPARE(w->ADOcart->parameter(0), QVariant(0));
+        QCOMPARE(w->ADOcart->parameter(1), QVariant(pattern));
+        QStringList expected = grid;
+        if (typed.startsWith(QLatin1Char('%'))) // "%Ильич%" sorts the whole table: check membership
+            std::sort(expected.begin(), expected.end());
+        QStringList shown = gridNames(w.window.get());
+        if (typed.startsWith(QLatin1Char('%')))
+            std::sort(shown.begin(), shown.end());
+        QCOMPARE(shown, expected);
+        QCOMPARE(searchState(w.window.get()), QStringLiteral("results"));
+        QCOMPARE(w->DBENampns->text(), gridNames(w.window.get()).first());
+    }
+
+    void aClickInTheGridMakesTheRowCurrent()
+    {
+        ShownWindow w(withZeroAndSos(false));
+        QVERIFY(w.active());
+        searchName(w.window.get(), QStringLiteral("Бел"));
+        QTableView* grid = w->DBFIO;
+        const QRect second = grid->visualRect(grid->model()->index(1, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Белова Ольга Викторовна"));
+        QCOMPARE(w->DBEDelo1->text(), QStringLiteral("500"));
+    }
+
+    void aDoubleClickTakesTheCard_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("typedName");
+        QTest::addColumn<QString>("caseNumber");
+        QTest::newRow("on the second row") << "row" << "Бел" << "500  ";
+        QTest::newRow("on a title takes the current row") << "title" << "Иван" << "123  ";
+        QTest::newRow("below the rows takes the current row") << "below" << "Иван" << "123  ";
+        QTest::newRow("six digits: the first five") << "row0" << "Долгов" << "12345";
+    }
+    void aDoubleClickTakesTheCard()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, typedName);
+        QFETCH(QString, caseNumber);
+        ShownWindow w;
+        QVERIFY(w.active());
+        searchName(w.window.get(), typedName);
+        QTableView* grid = w->DBFIO;
+        const QModelIndex first = grid->model()->index(0, 1);
+        const QModelIndex second = grid->model()->index(1, 1);
+        QWidget* target = grid->viewport();
+        QPoint at;
+        if (where == QLatin1String("row"))
+            at = grid->visualRect(second).center();
+        else if (where == QLatin1String("row0"))
+            at = grid->visualRect(first).center();
+        else if (where == QLatin1String("title"))
+            target = grid->horizontalHeader()->viewport(), at = QPoint(grid->columnViewportPosition(1) + 20, 5);
+        else
+            at = QPoint(20, grid->viewport()->height() - 3);
+        const QString searched = w->ADOcart->parameter(1).toString();
+        QTest::mouseDClick(target, Qt::LeftButton, {}, at);
+        QCOMPARE(w->Edinput->displayText(), caseNumber);
+        QCOMPARE(searchState(w.window.get()), QStringLiteral("case number only"));
+        QCOMPARE(w->ADOcart->parameter(1).toString(), searched); // no search ran
+    }
+
+    void aDoubleClickThatCannotReadTheCaseNumber_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty grid") << false << "Could not convert variant of type (Null) into type (String)";
+        QTest::newRow("closed query") << true << "ADOcart: Field 'delo' not found.";
+    }
+    void aDoubleClickThatCannotReadTheCaseNumber()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QString, error);
+        ShownWindow w;
+        QVERIFY(w.active());
+        searchName(w.window.get(), QStringLiteral("Иван"));
+        w->Edinput->setText(QStringLiteral("42"));
+        ModalBoxes boxes;
+        if (closed) {
+            QVERIFY(QFile::remove(w.data.database()));
+            click(w->BBFIO); // the open fails: two boxes, the grid stays
+        } else {
+            w->EditFIO->setText(QStringLiteral("Никогонет"));
+            click(w->BBFIO); // nothing found, the grid stays
+        }
+        QCOMPARE(w->DBFIO->model()->rowCount(), 0);
+        boxes.clear();
+        QTest::mouseDClick(w->DBFIO->viewport(), Qt::LeftButton, {}, QPoint(20, 30));
+        QCOMPARE(boxes.texts(), QStringList{error});
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("42   "));
+        QCOMPARE(searchState(w.window.get()), QStringLiteral("results"));
+    }
+
+    void aFailedOpenGivesTwoBoxesInOrder()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QVERIFY(QFile::remove(w.data.database()));
+        const int beeps = lookup::beepsSounded();
+        for (const bool byName : {false, true}) {
+            ModalBoxes boxes;
+            if (byName) {
+                searchName(w.window.get(), QStringLiteral("Иван"));
+            } else {
+                w->Edinput->setText(QStringLiteral("123"));
+                click(w->bbFind);
+            }
+            QCOMPARE(boxes.texts(), (QStringList{"Ошибка при открытии базы CART",
+                                                 "ADOcart: Cannot perform this operation on a closed dataset."}));
+            QCOMPARE(boxes.boxes()[0].icon, QMessageBox::NoIcon);
+            QCOMPARE(boxes.boxes()[1].icon, QMessageBox::Critical);
+            QVERIFY(!w->ADOcart->isOpen());
+            QVERIFY(w->DBFIO->isHidden());
+        }
+        QCOMPARE(lookup::beepsSounded(), beeps);
+    }
+
+    void theSearchAreaStates()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        TFmkolm* window = w.window.get();
+        QCOMPARE(searchState(window), QStringLiteral("question"));
+
+        // A case-number search changes no state.
+        w->Edinput->setText(QStringLiteral("123"));
+        click(w->bbFind);
+        QCOMPARE(searchState(window), QStringLiteral("question"));
+
+        click(w->BBOk);
+        QCOMPARE(searchState(window), QStringLiteral("name entry"));
+        QCOMPARE(window->focusWidget(), w->EditFIO);
+
+        {
+            ModalBoxes boxes;
+            type(w->EditFIO, QStringLiteral("Никогонет"));
+            click(w->BBFIO);
+            QCOMPARE(boxes.texts(), QStringList{"Нет такого пенсионера в ЛСК!"});
+            QCOMPARE(searchState(window), QStringLiteral("name entry"));
+            QCOMPARE(window->focusWidget(), w->EditFIO);
+        }
+
+        w->EditFIO->clear();
+        type(w->EditFIO, QStringLiteral("Бел"));
+        click(w->BBFIO);
+        QCOMPARE(searchState(window), QStringLiteral("results"));
+
+        // Enter in the name box searches by case number, not by name.
+        {
+            ModalBoxes boxes;
+            w->Edinput->setText(QString());
+            w->EditFIO->setFocus();
+            QTest::keyClick(w->EditFIO, Qt::Key_Return);
+            QCOMPARE(boxes.texts(), QStringList{"'     ' is not a valid floating point value."});
+            QCOMPARE(w->ADOcart->parameter(1).toString(), QStringLiteral("Бел%"));
+            w->Edinput->setText(QStringLiteral("4711"));
+            QTest::keyClick(w->EditFIO, Qt::Key_Return);
+            QCOMPARE(gridNames(window), QStringList{"ПЕТРОВА МАРИЯ СЕРГЕЕВНА"});
+            QCOMPARE(w->ADOcart->parameter(1).toString(), QStringLiteral("SOS"));
+            QCOMPARE(searchState(window), QStringLiteral("results"));
+        }
+
+        // The name search again, then a card taken from the grid: final.
+        click(w->BBFIO);
+        QCOMPARE(gridNames(window), (QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна"}));
+        QTest::mouseDClick(w->DBFIO->viewport(), Qt::LeftButton, {},
+                           w->DBFIO->visualRect(w->DBFIO->model()->index(0, 1)).center());
+        QCOMPARE(searchState(window), QStringLiteral("case number only"));
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("500  "));
+        click(w->bbFind);
+        QCOMPARE(searchState(window), QStringLiteral("case number only"));
+    }
+
+    void answeringNo()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        w->Mem->setFocus();
+        click(w->BBNo);
+        QCOMPARE(searchState(w.window.get()), QStringLiteral("case number only"));
+        QCOMPARE(w->focusWidget(), w->Edinput);
+        // Nothing offers the name search again.
+        w->Edinput->setText(QStringLiteral("123"));
+        click(w->bbFind);
+        QCOMPARE(searchState(w.window.get()), QStringLiteral("case number only"));
+    }
+
+    void aSearchByNameThatFindsNothingWhileTheGridIsShown()
+    {
+        CardFolder data(sampleCards()); // no card numbered 0 here
+        TFmkolm window(Locations::inFolder(data.folder()));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        searchName(&window, QStringLiteral("Бел"));
+        QCOMPARE(searchState(&window), QStringLiteral("results"));
+        const int beeps = lookup::beepsSounded();
+        ModalBoxes boxes;
+        searchName(&window, QStringLiteral("Никогонет"));
+        QCOMPARE(boxes.texts(), QStringList{"Нет такого пенсионера в ЛСК!"});
+        QCOMPARE(lookup::beepsSounded(), beeps + 1);
+        QCOMPARE(searchState(&window), QStringLiteral("results"));
+        QCOMPARE(window.DBFIO->model()->rowCount(), 0);
+        QCOMPARE(window.focusWidget(), window.EditFIO);
+    }
+
+    void aVeryLongNameSearches()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        click(w->BBOk);
+        w->EditFIO->setText(QString(100000, QChar(u'ж')));
+        ModalBoxes boxes;
+        click(w->BBFIO);
+        QCOMPARE(boxes.texts(), QStringList{"Нет такого пенсионера в ЛСК!"});
+        QCOMPARE(w->EditFIO->text().size(), 100000);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    Search test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_search.moc"
