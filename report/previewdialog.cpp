@@ -16,7 +16,9 @@
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -53,10 +55,18 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const PageList> pages, const System
     layout->setSpacing(0);
     buildToolBar();
     layout->addWidget(preview_, 1);
-    if (const QScreen* screen = this->screen()) {
-        const QSize available = screen->availableSize();
-        resize(std::min(900, available.width() * 9 / 10), available.height() * 9 / 10);
-    }
+    resizeToShowPageWidth();
+}
+
+// Wide enough for the page at the starting zoom, as far as the screen allows.
+void PreviewDialog::resizeToShowPageWidth() {
+    const QScreen* screen = this->screen();
+    if (!screen) return;
+    const double pageWidthMm = pages_->layout.fullRect(QPageLayout::Millimeter).width();
+    const int pageWidthPx = int(pageWidthMm / 25.4 * logicalDpiX() * settings_.previewZoom / 100.0);
+    const int frame = 2 * 40 + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize available = screen->availableSize();
+    resize(std::min(pageWidthPx + frame, available.width() * 9 / 10), available.height() * 9 / 10);
 }
 
 void PreviewDialog::showEvent(QShowEvent* event) {
@@ -67,41 +77,47 @@ void PreviewDialog::showEvent(QShowEvent* event) {
 void PreviewDialog::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("previewToolBar"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     layout()->addWidget(bar);
     if (settings_.options.allowPrintFromPreview) {
-        print_ = addAction(bar, QStringLiteral("Печать"), QStringLiteral("document-print"), QKeySequence::Print);
+        print_ = addAction(QStringLiteral("Печать"), themeIcon("document-print"), QKeySequence::Print);
+        addLabelledButton(bar, print_);
         connect(print_, &QAction::triggered, this, &PreviewDialog::printNow);
     }
-    savePdf_ = addAction(bar, QStringLiteral("Сохранить в PDF"), QStringLiteral("document-save-as"),
-                         QKeySequence::Save);
+    savePdf_ = addAction(QStringLiteral("Сохранить в PDF"), themeIcon("document-save-as"), QKeySequence::Save);
+    addLabelledButton(bar, savePdf_);
     connect(savePdf_, &QAction::triggered, this, &PreviewDialog::saveAsPdf);
     bar->addSeparator();
     addNavigation(bar);
     bar->addSeparator();
     addZoom(bar);
     bar->addSeparator();
-    QAction* close = addAction(bar, QStringLiteral("Закрыть"), QStringLiteral("window-close"), QKeySequence());
+    QAction* close = addAction(QStringLiteral("Закрыть"), themeIcon("window-close"), QKeySequence());
     close->setToolTip(QStringLiteral("Закрыть просмотр (Esc)"));
+    addLabelledButton(bar, close);
     connect(close, &QAction::triggered, this, &QDialog::reject);
 }
 
 void PreviewDialog::addNavigation(QToolBar* bar) {
-    QAction* first = addAction(bar, QStringLiteral("Первая страница"), QStringLiteral("go-first"),
+    QAction* first = addAction(QStringLiteral("Первая страница"), themeIcon("go-first", QStyle::SP_MediaSkipBackward),
                                QKeySequence(Qt::CTRL | Qt::Key_Home));
-    QAction* previous = addAction(bar, QStringLiteral("Предыдущая страница"), QStringLiteral("go-previous"),
-                                  QKeySequence(Qt::Key_PageUp));
+    QAction* previous = addAction(QStringLiteral("Предыдущая страница"),
+                                  themeIcon("go-previous", QStyle::SP_MediaSeekBackward), QKeySequence(Qt::Key_PageUp));
+    QAction* next = addAction(QStringLiteral("Следующая страница"), themeIcon("go-next", QStyle::SP_MediaSeekForward),
+                              QKeySequence(Qt::Key_PageDown));
+    QAction* last = addAction(QStringLiteral("Последняя страница"), themeIcon("go-last", QStyle::SP_MediaSkipForward),
+                              QKeySequence(Qt::CTRL | Qt::Key_End));
     pageNumber_ = new QSpinBox(bar);
     pageNumber_->setObjectName(QStringLiteral("pageNumber"));
     pageNumber_->setToolTip(QStringLiteral("Номер страницы"));
     pageNumber_->setRange(1, std::max(1, pages_->pageCount()));
-    bar->addWidget(pageNumber_);
     pageCount_ = new QLabel(QStringLiteral(" из %1 ").arg(pages_->pageCount()), bar);
+    bar->addAction(first);
+    bar->addAction(previous);
+    bar->addWidget(pageNumber_);
     bar->addWidget(pageCount_);
-    QAction* next = addAction(bar, QStringLiteral("Следующая страница"), QStringLiteral("go-next"),
-                              QKeySequence(Qt::Key_PageDown));
-    QAction* last = addAction(bar, QStringLiteral("Последняя страница"), QStringLiteral("go-last"),
-                              QKeySequence(Qt::CTRL | Qt::Key_End));
+    bar->addAction(next);
+    bar->addAction(last);
     connect(first, &QAction::triggered, this, [this] { goToPage(1); });
     connect(previous, &QAction::triggered, this, [this] { goToPage(preview_->currentPage() - 1); });
     connect(next, &QAction::triggered, this, [this] { goToPage(preview_->currentPage() + 1); });
@@ -110,16 +126,23 @@ void PreviewDialog::addNavigation(QToolBar* bar) {
 }
 
 void PreviewDialog::addZoom(QToolBar* bar) {
-    QAction* zoomIn = addAction(bar, QStringLiteral("Увеличить"), QStringLiteral("zoom-in"), QKeySequence::ZoomIn);
-    QAction* zoomOut =
-        addAction(bar, QStringLiteral("Уменьшить"), QStringLiteral("zoom-out"), QKeySequence::ZoomOut);
+    // Without an icon theme the buttons show these short texts instead.
+    QAction* zoomOut = addAction(QStringLiteral("Уменьшить"), themeIcon("zoom-out"), QKeySequence::ZoomOut);
+    zoomOut->setIconText(QStringLiteral("−"));
+    QAction* zoomIn = addAction(QStringLiteral("Увеличить"), themeIcon("zoom-in"), QKeySequence::ZoomIn);
+    zoomIn->setIconText(QStringLiteral("+"));
+    QAction* fitWidth = addAction(QStringLiteral("По ширине страницы"), themeIcon("zoom-fit-width"), QKeySequence());
+    fitWidth->setIconText(QStringLiteral("По ширине"));
+    QAction* fitPage = addAction(QStringLiteral("Страница целиком"), themeIcon("zoom-fit-best"), QKeySequence());
+    fitPage->setIconText(QStringLiteral("Целиком"));
     zoom_ = new QLabel(bar);
     zoom_->setObjectName(QStringLiteral("zoomPercent"));
     zoom_->setToolTip(QStringLiteral("Масштаб"));
+    bar->addAction(zoomOut);
     bar->addWidget(zoom_);
-    QAction* fitWidth = addAction(bar, QStringLiteral("По ширине"), QStringLiteral("zoom-fit-width"), QKeySequence());
-    QAction* fitPage =
-        addAction(bar, QStringLiteral("Страница целиком"), QStringLiteral("zoom-fit-best"), QKeySequence());
+    bar->addAction(zoomIn);
+    bar->addAction(fitWidth);
+    bar->addAction(fitPage);
     connect(zoomIn, &QAction::triggered, preview_, [this] { preview_->zoomIn(); });
     connect(zoomOut, &QAction::triggered, preview_, [this] { preview_->zoomOut(); });
     connect(fitWidth, &QAction::triggered, preview_, &QPrintPreviewWidget::fitToWidth);
@@ -129,17 +152,27 @@ void PreviewDialog::addZoom(QToolBar* bar) {
     }
 }
 
-QAction* PreviewDialog::addAction(QToolBar* bar, const QString& text, const QString& iconName,
-                                  const QKeySequence& keys) {
-    auto* action = new QAction(QIcon::fromTheme(iconName), text, this);
+QIcon PreviewDialog::themeIcon(const char* name, std::optional<QStyle::StandardPixmap> fallback) const {
+    return QIcon::fromTheme(QLatin1String(name), fallback ? style()->standardIcon(*fallback) : QIcon());
+}
+
+QAction* PreviewDialog::addAction(const QString& text, const QIcon& icon, const QKeySequence& keys) {
+    auto* action = new QAction(icon, text, this);
+    action->setToolTip(text);
     if (!keys.isEmpty()) {
         action->setShortcut(keys);
         action->setToolTip(QStringLiteral("%1 (%2)").arg(text, keys.toString(QKeySequence::NativeText)));
     }
-    // Added to the dialog too, so the shortcut works wherever the focus is.
+    // On the dialog itself, so the shortcut works wherever the focus is.
     QDialog::addAction(action);
-    bar->addAction(action);
     return action;
+}
+
+void PreviewDialog::addLabelledButton(QToolBar* bar, QAction* action) {
+    auto* button = new QToolButton(bar);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addWidget(button);
 }
 
 void PreviewDialog::paintPages(QPrinter* printer) {

@@ -4,9 +4,12 @@
 #include "report/systemsettings.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <QPrinter>
+#include <QStyle>
 
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -41,7 +44,10 @@ private:
     void buildToolBar();
     void addNavigation(QToolBar* bar);
     void addZoom(QToolBar* bar);
-    QAction* addAction(QToolBar* bar, const QString& text, const QString& iconName, const QKeySequence& keys);
+    QIcon themeIcon(const char* name, std::optional<QStyle::StandardPixmap> fallback = std::nullopt) const;
+    QAction* addAction(const QString& text, const QIcon& icon, const QKeySequence& keys);
+    void addLabelledButton(QToolBar* bar, QAction* action);
+    void resizeToShowPageWidth();
     void paintPages(QPrinter* printer);
     void updateControls();
     void goToPage(int page);
