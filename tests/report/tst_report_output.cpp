@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
@@ -233,9 +234,11 @@ void TestReportOutput::previewSavesAsPdf() {
     const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
         whenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
                   [&](QWidget* w) {
-                      auto* dialog = qobject_cast<QFileDialog*>(w);
-                      dialog->selectFile(chosen);  // typed without the suffix
-                      static_cast<QDialog*>(dialog)->accept();
+                      // Entered as the operator would, without the suffix.
+                      auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                      if (!name) return qWarning("the file dialog has no file name box");
+                      name->setText(chosen);
+                      QTest::keyClick(name, Qt::Key_Return);
                   });
         QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier);
         stillOpen = preview->isVisible();
