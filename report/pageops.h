@@ -38,7 +38,7 @@ using Page = std::vector<PageOp>;
 // images they refer to.
 struct PageList {
     QPageLayout layout;          // page size and orientation, no margins
-    std::vector<FontSpec> fonts;
+    std::vector<FontDef> fonts;
     std::vector<QImage> images;
     std::vector<Page> pages;
 

@@ -10,11 +10,11 @@ namespace {
 
 constexpr double mmPerInch = 25.4;
 
-QFont fontFor(const FontSpec& spec) {
-    QFont font(spec.family);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+QFont fontFor(const FontDef& def) {
+    QFont font(def.family);
+    font.setPointSizeF(def.pointSize);
+    font.setBold(def.bold);
+    font.setItalic(def.italic);
     // Unhinted outlines keep text widths the same on screen, paper and PDF.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
@@ -33,7 +33,7 @@ QPen penFor(const PageOp& op, double pxPerMm) {
 } // namespace
 
 PagePainter::PagePainter(const PageList& pages) : pages_(pages) {
-    for (const FontSpec& spec : pages.fonts) fonts_.push_back(fontFor(spec));
+    for (const FontDef& def : pages.fonts) fonts_.push_back(fontFor(def));
 }
 
 void PagePainter::paint(QPainter& painter, int pageIndex) const {

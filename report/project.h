@@ -16,13 +16,13 @@ struct SourcePos {
     qint64 column = 0;
 };
 
-struct FontSpec {
+struct FontDef {
     QString family;
     double pointSize = 12.0;
     bool bold = false;
     bool italic = false;
 
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontDef&) const = default;
 };
 
 enum class ItemKind : quint8 { Text, Param, Field, Date, PageNumber, Line, Box, Image };
@@ -67,7 +67,7 @@ struct ImageFile {
 struct Project {
     std::vector<Report> reports;
     std::size_t active = 0;
-    std::vector<FontSpec> fonts;
+    std::vector<FontDef> fonts;
     std::vector<ImageFile> images;
 
     const Report& activeReport() const { return reports.at(active); }

@@ -24,7 +24,7 @@ struct BandContext {
     QString element;
     double width = 0.0;
     double height = 0.0;
-    FontSpec font;
+    FontDef font;
     bool isDetail = false;
 };
 
@@ -132,7 +132,7 @@ private:
         }
         report.page = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
         report.margins = QMarginsF(20, 20, 20, 20);
-        const FontSpec font = readFont(attrs, FontSpec{QStringLiteral("Liberation Serif"), 12.0, false, false});
+        const FontDef font = readFont(attrs, FontDef{QStringLiteral("Liberation Serif"), 12.0, false, false});
         bool bandSeen = false;
         bool pageSeen = false;
         while (readChild()) {
@@ -191,7 +191,7 @@ private:
         return nullptr;
     }
 
-    void readBand(Report& report, const QString& name, const FontSpec& reportFont) {
+    void readBand(Report& report, const QString& name, const FontDef& reportFont) {
         Band* band = bandFor(report, name);
         if (!band) failUnexpected(QStringLiteral("report"));
         if (band->present) fail(QStringLiteral("a second <%1> band").arg(name));
@@ -293,8 +293,8 @@ private:
         return {x, y, width, height};
     }
 
-    static FontSpec readFont(const AttributeReader& attrs, const FontSpec& inherited) {
-        FontSpec font;
+    static FontDef readFont(const AttributeReader& attrs, const FontDef& inherited) {
+        FontDef font;
         font.family = attrs.has("font") ? attrs.required("font") : inherited.family;
         font.pointSize = attrs.number("font-size", 1, 200, inherited.pointSize);
         font.bold = attrs.boolean("bold", inherited.bold);
@@ -302,7 +302,7 @@ private:
         return font;
     }
 
-    quint16 fontIndex(const FontSpec& font) {
+    quint16 fontIndex(const FontDef& font) {
         auto& fonts = project_.fonts;
         const auto found = std::find(fonts.begin(), fonts.end(), font);
         if (found != fonts.end()) return quint16(found - fonts.begin());
@@ -356,6 +356,10 @@ private:
     Project project_;
     int itemCount_ = 0;
 };
+
+#undef REPORT_TEXT_ATTRIBUTES
+#undef REPORT_BOX_ATTRIBUTES
+#undef REPORT_FONT_ATTRIBUTES
 
 } // namespace
 

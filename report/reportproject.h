@@ -2,6 +2,7 @@
 
 #include "report/params.h"
 #include "report/project.h"
+#include "report/reportsystem.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace report {
-
-class ReportSystem;
 
 // A report project file and the parameters for its next run. Loaded once,
 // at the first Open() or Execute() that finds the file, and kept: a file

@@ -337,9 +337,9 @@ void TestReportEngine::letterCarriesParametersAndRows() {
     for (const QString& row : std::as_const(con.rows)) {
         const report::PageOp* op = findText(pages.pages[0], row);
         QVERIFY(op);
-        const report::FontSpec& spec = pages.fonts.at(op->resource);
-        QFont font(spec.family);
-        font.setPointSizeF(spec.pointSize);
+        const report::FontDef& spec = pages.fonts.at(op->resource);
+        QFont font(def.family);
+        font.setPointSizeF(def.pointSize);
         const double widthMm = QFontMetricsF(font, &device).horizontalAdvance(report::displayText(row)) / 1200 * 25.4;
         QVERIFY2(widthMm <= op->width, qPrintable(QStringLiteral("%1 mm: %2").arg(widthMm).arg(row)));
     }
