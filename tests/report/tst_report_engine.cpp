@@ -337,7 +337,7 @@ void TestReportEngine::letterCarriesParametersAndRows() {
     for (const QString& row : std::as_const(con.rows)) {
         const report::PageOp* op = findText(pages.pages[0], row);
         QVERIFY(op);
-        const report::FontDef& spec = pages.fonts.at(op->resource);
+        const report::FontDef& def = pages.fonts.at(op->resource);
         QFont font(def.family);
         font.setPointSizeF(def.pointSize);
         const double widthMm = QFontMetricsF(font, &device).horizontalAdvance(report::displayText(row)) / 1200 * 25.4;
