@@ -8,11 +8,15 @@
 #include "app/window_keys.h"
 #include "letter/document_composer.h"
 #include "letter/document_list.h"
+#include "letter/letter_output.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/data_source.h"
 #include "lookup/grid_columns_model.h"
 #include "lookup/pensioner_search.h"
+#include "report/customconnection.h"
+#include "report/reportproject.h"
+#include "report/reportsystem.h"
 
 #include <QDate>
 #include <QHeaderView>
@@ -66,6 +70,15 @@ void TfmExampl::createComponents(const Locations& locations)
     search_ = std::make_unique<lookup::PensionerSearch>(*ADOcart,
                                                         lookup::SearchArea{Edinput, EditFIO, PFIO, PFIO1, DBFIO});
     documents_ = std::make_unique<letter::DocumentList>(MemBox);
+
+    RvSystem1 = new report::ReportSystem(this);
+    RvSystem1->setObjectName(QStringLiteral("RvSystem1"));
+    Rv = new report::ReportProject(this); // finds its data connection among the window's components
+    Rv->setObjectName(QStringLiteral("Rv"));
+    Rv->setProjectFile(locations.reportProject);
+    Rv->setEngine(RvSystem1);
+    Con = new report::CustomConnection(this);
+    Con->setObjectName(QStringLiteral("Con"));
 }
 
 void TfmExampl::bindControls()
@@ -95,6 +108,9 @@ void TfmExampl::wireEvents()
     on(BBEdit, &TfmExampl::BBEditClick);
     on(BBPrint, &TfmExampl::BBPrintClick);
     onDoubleClick(DBFIO, guarded([this] { DBFIODblClick(DBFIO); }));
+    Con->OnOpen = [this](report::CustomConnection& c) { ConOpen(c); };
+    Con->OnGetCols = [this](report::CustomConnection& c) { ConGetCols(c); };
+    Con->OnGetRow = [this](report::CustomConnection& c) { ConGetRow(c); };
     new WindowEvents(
         this, [this] { FormActivate(this); },
         [this] {
@@ -151,4 +167,11 @@ void TfmExampl::BBPrintClick(QObject*)
                                  Mem,
                                  Mins},
                                 *documents_);
+    letter::printLetter(*ADOcart, *documents_, *Rv, Edinput);
 }
+
+void TfmExampl::ConOpen(report::CustomConnection& Connection) { letter::openDocumentRows(Connection, *documents_); }
+
+void TfmExampl::ConGetCols(report::CustomConnection& Connection) { letter::declareDocumentColumns(Connection); }
+
+void TfmExampl::ConGetRow(report::CustomConnection& Connection) { letter::writeDocumentRow(Connection, *documents_); }

@@ -18,6 +18,12 @@ namespace letter {
 class DocumentList;
 }
 
+namespace report {
+class CustomConnection;
+class ReportProject;
+class ReportSystem;
+} // namespace report
+
 // The letter window: laid out like the letter it prints. Its controls come
 // from its window definition (tfm_exampl.ui); the database and report
 // components are created with it. Each handler is named after the
@@ -33,6 +39,9 @@ public:
     lookup::AdoConnection* ADOCon = nullptr;
     lookup::AdoQuery* ADOcart = nullptr;
     lookup::DataSource* DataSource1 = nullptr;
+    report::ReportProject* Rv = nullptr;
+    report::ReportSystem* RvSystem1 = nullptr;
+    report::CustomConnection* Con = nullptr;
 
     // Handlers, each given the component that raised its event.
     void bbFindClick(QObject* Sender);
@@ -44,6 +53,9 @@ public:
     void BBOkClick(QObject* Sender);
     void BBNoClick(QObject* Sender);
     void DBFIODblClick(QObject* Sender);
+    void ConOpen(report::CustomConnection& Connection);
+    void ConGetCols(report::CustomConnection& Connection);
+    void ConGetRow(report::CustomConnection& Connection);
 
     letter::DocumentList& documentList() const { return *documents_; }
 

@@ -1,0 +1,283 @@
+// The letter from the print button to the report: parameters, rows, errors, PDF.
+#include "app/application.h"
+#include "app/tfm_kolm.h"
+#include "letter/document_list.h"
+#include "letter/letter_output.h"
+#include "lookup/ado_query.h"
+#include "report/customconnection.h"
+#include "report/reportproject.h"
+#include "report/reportsystem.h"
+#include "support/card_files.h"
+#include "support/modal_boxes.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+QString pdfText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString shippedProject()
+{
+    return qEnvironmentVariable("NADBAVKA_SOURCE_DIR") + QStringLiteral("/letter/rav/Lomb.rav");
+}
+
+// The window over its own data folder, the shipped letter project in RAV/,
+// and the report written to a PDF file instead of the preview.
+struct Letter {
+    Letter() : data(sampleCards()), window(Locations::inFolder(data.folder()))
+    {
+        QDir(data.folder()).mkdir(QStringLiteral("RAV"));
+        QFile::copy(shippedProject(), project());
+        window.RvSystem1->setDefaultDest(report::Destination::File);
+        window.RvSystem1->setOutputFileName(pdf());
+        // Keep what the handlers hand over, row by row.
+        auto getRow = window.Con->OnGetRow;
+        window.Con->OnGetRow = [this, getRow](report::CustomConnection& c) {
+            getRow(c);
+            rows << (c.rowValues().isEmpty() ? QStringLiteral("<nothing>") : c.rowValues().first());
+        };
+        window.show();
+        window.activateWindow();
+        active = QTest::qWaitForWindowActive(&window);
+    }
+    QString project() const { return data.folder() + QStringLiteral("/RAV/Lomb.rav"); }
+    QString pdf() const { return data.folder() + QStringLiteral("/letter.pdf"); }
+    void find(const QString& caseNumber)
+    {
+        window.Edinput->setText(caseNumber);
+        QTest::mouseClick(window.bbFind, Qt::LeftButton);
+    }
+    void print()
+    {
+        rows.clear();
+        QFile::remove(pdf());
+        QTest::mouseClick(window.BBPrint, Qt::LeftButton);
+    }
+
+    CardFolder data;
+    TFmkolm window;
+    QStringList rows;
+    bool active = false;
+};
+
+} // namespace
+
+class LetterOutput : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theLetterCarriesThePensionerAndTheRows_data()
+    {
+        QTest::addColumn<bool>("allTicked");
+        QTest::addColumn<int>("rowCount");
+        QTest::newRow("nothing ticked") << false << 5;
+        QTest::newRow("all six and two lines") << true << 19;
+    }
+    void theLetterCarriesThePensionerAndTheRows()
+    {
+        QFETCH(bool, allTicked);
+        QFETCH(int, rowCount);
+        Letter letter;
+        QVERIFY(letter.active);
+        letter.find(QStringLiteral("123"));
+        if (allTicked) {
+            for (QCheckBox* box : {letter.window.CBrod, letter.window.CBtrud, letter.window.CBobz,
+                                   letter.window.CBPF, letter.window.CBPFr, letter.window.CBuch})
+                box->setChecked(true);
+            letter.window.Mem->setPlainText(QStringLiteral("Дополнительно: копия паспорта\nи справка о браке"));
+            QTest::mouseClick(letter.window.BBEdit, Qt::LeftButton);
+        }
+        ModalBoxes boxes;
+        letter.print();
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join('|')));
+        QCOMPARE(letter.window.Con->dataRows(), rowCount);
+        QCOMPARE(letter.rows.size(), rowCount);
+        QCOMPARE(letter.rows.last(), "Специалист" + QString(107, QLatin1Char(' ')));
+        if (allTicked) {
+            QCOMPARE(letter.rows[0], QStringLiteral("- заверенную копию свидительства о рождении ребенка (детей);"));
+            QCOMPARE(letter.rows[12], QStringLiteral("Дополнительно: копия паспорта"));
+        } else {
+            QCOMPARE(letter.rows.mid(0, 4), (QStringList{QString(), QString(), QString(), QString()}));
+        }
+
+        const QString text = pdfText(letter.pdf());
+        for (const QString& expected : {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("ул. Свирельная, д. 1"),
+                                        QStringLiteral("г. Тальвинск"), QStringLiteral("Тальвинская обл."),
+                                        QStringLiteral("48/123"), QStringLiteral("Специалист")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in:\n") + text));
+        if (allTicked) {
+            qsizetype at = 0;
+            for (const QString& row : letter.rows.mid(0, 14)) {
+                at = text.indexOf(row.trimmed(), at);
+                QVERIFY2(at >= 0, qPrintable(row));
+            }
+        }
+        // The command ran to its end.
+        QVERIFY(letter.window.Rv->paramNames().isEmpty());
+        QVERIFY(letter.window.documentList().isEmpty());
+        QCOMPARE(letter.window.focusWidget(), letter.window.Edinput);
+    }
+
+    void printingStopsWithTheRightError_data()
+    {
+        QTest::addColumn<QString>("caseNumber"); // empty: no search at all
+        QTest::addColumn<QString>("error");
+        QTest::newRow("before any search") << "" << "ADOcart: Field 'nampns' not found.";
+        QTest::newRow("nobody found") << "31337" << "Could not convert variant of type (Null) into type (String)";
+        QTest::newRow("no address on the card") << "42" << "Could not convert variant of type (Null) into type (String)";
+    }
+    void printingStopsWithTheRightError()
+    {
+        QFETCH(QString, caseNumber);
+        QFETCH(QString, error);
+        CardFolder data({{.delo = 42, .nampns = "Безадресный", .adres = std::nullopt, .pstind = "1"},
+                         {.delo = 1, .nampns = "Первый", .adres = "a", .pstind = "1"}});
+        TFmkolm window(Locations::inFolder(data.folder()));
+        int statusWindows = 0;
+        connect(window.RvSystem1, &report::ReportSystem::statusShown, this, [&] { ++statusWindows; });
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ModalBoxes boxes;
+        if (!caseNumber.isEmpty()) {
+            window.Edinput->setText(caseNumber);
+            QTest::mouseClick(window.bbFind, Qt::LeftButton);
+        }
+        boxes.clear();
+        window.CBobz->setChecked(true);
+        window.Mem->setFocus();
+        QTest::mouseClick(window.BBPrint, Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{error});
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+        QCOMPARE(statusWindows, 0);
+        QVERIFY(window.CBobz->isChecked());
+        QCOMPARE(window.focusWidget(), window.BBPrint); // where the click left it
+    }
+
+    void aMissingProjectIsNamedAndTriedAgain()
+    {
+        Letter letter;
+        QVERIFY(letter.active);
+        QFile::remove(letter.project());
+        letter.find(QStringLiteral("123"));
+        letter.window.CBobz->setChecked(true);
+        ModalBoxes boxes;
+        letter.print();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The following reporting project does not exist:\r\"%1\"")
+                                                .arg(letter.project())});
+        QVERIFY(!QFile::exists(letter.pdf()));
+
+        // Back in its place: the next letter is made, and only its own lines go out.
+        QVERIFY(QFile::copy(shippedProject(), letter.project()));
+        letter.window.CBobz->setChecked(false);
+        letter.print();
+        QVERIFY(QFile::exists(letter.pdf()));
+        QCOMPARE(letter.rows.size(), 5);
+        QVERIFY(boxes.boxes().size() == 1);
+    }
+
+    void theProjectIsReadOnce()
+    {
+        Letter letter;
+        QVERIFY(letter.active);
+        letter.find(QStringLiteral("123"));
+        letter.print();
+        QVERIFY(pdfText(letter.pdf()).contains(QStringLiteral("Отдел пенсионного обслуживания")));
+        QFile file(letter.project());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray xml = file.readAll();
+        xml.replace("Отдел пенсионного обслуживания", "Совсем другой отдел");
+        file.resize(0);
+        file.write(xml);
+        file.close();
+        letter.print();
+        const QString text = pdfText(letter.pdf());
+        QVERIFY(text.contains(QStringLiteral("Отдел пенсионного обслуживания")));
+        QVERIFY(!text.contains(QStringLiteral("Совсем другой отдел")));
+    }
+
+    void aTypedAddressGoesIntoTheLetterOnly()
+    {
+        Letter letter;
+        QVERIFY(letter.active);
+        const QByteArray before = fileDigest(letter.data.database());
+        letter.find(QStringLiteral("4711"));
+        letter.window.DBMemo1->setFocus();
+        letter.window.DBMemo1->selectAll();
+        QTest::keyClicks(letter.window.DBMemo1, QStringLiteral("Novaya ulitsa 5"));
+        letter.print();
+        QVERIFY(pdfText(letter.pdf()).contains(QStringLiteral("Novaya ulitsa 5")));
+        letter.find(QStringLiteral("4711"));
+        QCOMPARE(letter.window.DBMemo1->toPlainText(), QStringLiteral("ул. Лесная, д. 5"));
+        letter.window.close();
+        QCOMPARE(fileDigest(letter.data.database()), before);
+    }
+
+    void thePreviewIsModalAndTheCommandEndsWhenItCloses()
+    {
+        Letter letter;
+        QVERIFY(letter.active);
+        letter.window.RvSystem1->setDefaultDest(report::Destination::Preview);
+        letter.find(QStringLiteral("123"));
+        bool sawParameters = false;
+        connect(letter.window.RvSystem1, &report::ReportSystem::previewShown, this, [&](QDialog* preview) {
+            QCOMPARE(preview->windowTitle(), QStringLiteral("Report Preview"));
+            QVERIFY(preview->isModal());
+            sawParameters = letter.window.Rv->param(QStringLiteral("delo")) == QStringLiteral("123")
+                         && letter.window.documentList().count() == 5;
+            QTimer::singleShot(50, preview, [preview] { QTest::keyClick(preview, Qt::Key_Escape); });
+        });
+        letter.window.Mem->setFocus();
+        letter.print();
+        QVERIFY(sawParameters);
+        QVERIFY(letter.window.Rv->paramNames().isEmpty());
+        QVERIFY(letter.window.documentList().isEmpty());
+        QTRY_COMPARE(letter.window.focusWidget(), letter.window.Edinput);
+    }
+
+    void aSecondReadWithoutOpeningWritesNothing()
+    {
+        QPlainTextEdit holder;
+        letter::DocumentList documents(&holder);
+        documents.append({QStringLiteral("раз"), QStringLiteral("два")});
+        report::CustomConnection connection;
+        letter::openDocumentRows(connection, documents);
+        QCOMPARE(connection.dataRows(), 2);
+        QCOMPARE(letter::documentRowCounter(), 0);
+        QStringList written;
+        connection.OnGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
+        connection.OnGetRow = [&](report::CustomConnection& c) {
+            letter::writeDocumentRow(c, documents);
+            written << c.rowValues().value(0, QStringLiteral("<nothing>"));
+        };
+        connection.getCols();
+        QCOMPARE(connection.fields().size(), size_t(1));
+        QCOMPARE(connection.fields()[0].name, QStringLiteral("stroka"));
+        QCOMPARE(connection.fields()[0].width, 80);
+        for (int pass = 0; pass < 2; ++pass) { // the second pass without opening again
+            for (connection.first(); !connection.eof(); connection.next())
+                connection.getRow();
+        }
+        QCOMPARE(written.mid(0, 2), (QStringList{"раз", "два"}));
+        QCOMPARE(letter::documentRowCounter(), 4);
+        for (const QString& w : written.mid(2))
+            QVERIFY2(w.isEmpty() || w == QStringLiteral("<nothing>"), qPrintable(w));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    LetterOutput test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_letter_output.moc"
