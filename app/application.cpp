@@ -2,10 +2,34 @@
 
 #include "app/standard_error_box.h"
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <exception>
+
+namespace {
+
+// Qt's Russian catalogue leaves the OK button in Latin letters. Russian
+// Windows and office programs write it in Cyrillic, "ОК": it looks the
+// same, and a Russian screen reader then says it as a Russian word. Qt's
+// own text and that of the GNOME desktop theme (with its mnemonic) both.
+class CyrillicOk : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "QPlatformTheme") == 0 && qstrcmp(sourceText, "OK") == 0)
+            return QStringLiteral("ОК");
+        if (qstrcmp(context, "QGnomeTheme") == 0 && qstrcmp(sourceText, "&OK") == 0)
+            return QStringLiteral("&ОК");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -42,5 +66,7 @@ bool Application::loadRussianTranslation(QCoreApplication& app)
         delete translator;
         return false;
     }
-    return QCoreApplication::installTranslator(translator);
+    // The translator installed last is asked first.
+    return QCoreApplication::installTranslator(translator)
+        && QCoreApplication::installTranslator(new CyrillicOk(&app));
 }

@@ -16,6 +16,7 @@ public:
     // full stop on, every character after the first in lower case.
     static QString titleFor(const QString& executablePath);
 
-    // Loads Qt's Russian translation; false if it is not installed.
+    // Loads Qt's Russian translation, with OK in Cyrillic letters; false if
+    // it is not installed.
     static bool loadRussianTranslation(QCoreApplication& app);
 };

@@ -1,5 +1,6 @@
 #include "app/standard_error_box.h"
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -12,8 +13,10 @@ QString standardErrorText(const QString& message)
 
 void showStandardError(const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), standardErrorText(message),
-                    QMessageBox::Ok);
+    const QString text = standardErrorText(message);
+    // The same line on standard error, for an administrator reading the session's log.
+    qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << text;
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("standardErrorBox"));
     box.exec();
 }
