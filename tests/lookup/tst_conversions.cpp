@@ -32,6 +32,8 @@ private Q_SLOTS:
         QTest::newRow("exponent without digits") << "1e" << false << 0.0;
         QTest::newRow("empty") << "" << false << 0.0;
         QTest::newRow("overflow") << "1e999" << false << 0.0;
+        // The message quotes the whole text, also past a NUL.
+        QTest::newRow("NUL inside") << QStringLiteral("88888\u00009.") << false << 0.0;
     }
     void caseNumberText()
     {
