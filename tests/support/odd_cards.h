@@ -1,0 +1,19 @@
+#pragma once
+
+#include "tools/cards/card.h"
+
+#include <string>
+#include <vector>
+
+// Cards whose names hold what an operator may paste or a database may
+// carry: quotes and SQL punctuation, a NUL, tabs, line breaks, invalid
+// UTF-8, 100,000 characters. One card each, under its own case number.
+namespace oddcards {
+
+constexpr long long Quotes = 201, Tab = 202, LineBreaks = 203, Nul = 204, NulDecoy = 205, InvalidUtf8 = 206,
+                     VeryLong = 207;
+
+std::string name(long long caseNumber);
+std::vector<nadbavka::cards::Card> all();
+
+} // namespace oddcards
