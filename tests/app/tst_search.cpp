@@ -3,8 +3,11 @@
 #include "lookup/ado_query.h"
 #include "lookup/message_box.h"
 #include "support/modal_boxes.h"
+#include "support/odd_cards.h"
+#include "support/operator_input.h"
 #include "window_fixture.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
 #include <QTableView>
@@ -19,6 +22,51 @@ void type(QWidget* widget, const QString& text)
 }
 
 void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+// Puts text into a box the way an operator brings in what no key types:
+// through the clipboard.
+void paste(QLineEdit* box, const QString& text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+QList<qlonglong> gridCaseNumbers(const TFmkolm* w)
+{
+    QList<qlonglong> numbers;
+    const QAbstractItemModel* model = w->DBFIO->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        numbers << model->index(row, 0).data().toLongLong();
+    return numbers;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes into the file itself, as a copy over it does: same file, new bytes.
+void overwriteInPlace(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.resize(0) || file.write(bytes) != bytes.size())
+        qFatal("cannot overwrite %s", qPrintable(path));
+}
+
+// Puts a file with these bytes in the path's place, as a new file moved there.
+void replaceByRename(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path + QStringLiteral(".new"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write beside %s", qPrintable(path));
+    file.close();
+    QFile::remove(path);
+    if (!QFile::rename(file.fileName(), path))
+        qFatal("cannot move over %s", qPrintable(path));
+}
 
 QStringList gridNames(const TFmkolm* w)
 {
@@ -410,12 +458,141 @@ private Q_SLOTS:
     {
         ShownWindow w;
         QVERIFY(w.active());
+        OperatorInput::fillIn(*w.window, QStringLiteral("123"));
+        const OperatorInput before = OperatorInput::of(*w.window);
         click(w->BBOk);
         w->EditFIO->setText(QString(100000, QChar(u'ж')));
         ModalBoxes boxes;
         click(w->BBFIO);
         QCOMPARE(boxes.texts(), QStringList{"Нет такого пенсионера в ЛСК!"});
         QCOMPARE(w->EditFIO->text().size(), 100000);
+        QVERIFY(OperatorInput::of(*w.window) == before);
+    }
+
+    // Names that no key types but a paste brings, searched for in the shared
+    // file of cards with such names, read in place.
+    void oddNamesArePastedAndFound_data()
+    {
+        using namespace oddcards;
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QList<qlonglong>>("found");
+        QTest::newRow("quotes, semicolon, comment") << QStringLiteral("O'Нил \"Бык\"; --") << QList<qlonglong>{Quotes};
+        QTest::newRow("a tab inside") << QStringLiteral("Табов\tТаб") << QList<qlonglong>{Tab};
+        QTest::newRow("line breaks inside") << QStringLiteral("Строков\nСтрок\r\nС") << QList<qlonglong>{LineBreaks};
+        QTest::newRow("a NUL inside: the text after it counts")
+            << QString::fromUtf16(u"Нулёв\u0000Сим", 9) << QList<qlonglong>{Nul};
+        QTest::newRow("tabs and line breaks around are trimmed") << QStringLiteral("\t\r\nНулёвк \n\t")
+                                                               << QList<qlonglong>{NulDecoy};
+        QTest::newRow("invalid UTF-8 in the file") << QStringLiteral("Бит") << QList<qlonglong>{InvalidUtf8};
+        QTest::newRow("100,000 characters, all of a name")
+            << QString::fromUtf8(name(VeryLong)) << QList<qlonglong>{VeryLong};
+        QTest::newRow("100,000 characters of no name") << QString(100000, QChar(u'ж')) << QList<qlonglong>{};
+    }
+    void oddNamesArePastedAndFound()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(QList<qlonglong>, found);
+        TFmkolm window(Locations::inFolder(qEnvironmentVariable("NADBAVKA_ODD_DATA")));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        OperatorInput::fillIn(window, QStringLiteral("42"));
+        const OperatorInput before = OperatorInput::of(window);
+        click(window.BBOk);
+        paste(window.EditFIO, pasted);
+        QCOMPARE(window.EditFIO->text(), pasted);
+        ModalBoxes boxes;
+        click(window.BBFIO);
+        QCOMPARE(boxes.texts(), found.isEmpty() ? QStringList{"Нет такого пенсионера в ЛСК!"} : QStringList{});
+        QCOMPARE(gridCaseNumbers(&window), found);
+        if (!found.isEmpty() && found.first() != oddcards::InvalidUtf8)
+            QCOMPARE(window.DBENampns->text(), QString::fromUtf8(oddcards::name(found.first())));
+        QVERIFY(OperatorInput::of(window) == before);
+    }
+
+    // Between two searches the file goes away or goes bad, then comes back:
+    // the search in between says so, the next one finds the card again, and
+    // the operator's ticks, free text and case number stay throughout.
+    void theDatabaseGoesAwayBetweenSearchesAndComesBack_data()
+    {
+        QTest::addColumn<QString>("fault");
+        for (const char* fault : {"deleted", "moved away", "replaced by a text file", "emptied in place",
+                                  "cut short in place", "overwritten in place with text"})
+            QTest::newRow(fault) << QString::fromLatin1(fault);
+    }
+    void theDatabaseGoesAwayBetweenSearchesAndComesBack()
+    {
+        QFETCH(QString, fault);
+        ShownWindow w;
+        QVERIFY(w.active());
+        const QString path = w.data.database();
+        const QByteArray good = readAll(path);
+        const QByteArray text = QByteArray("Not a database at all.\n").repeated(good.size() / 23 + 1).left(good.size());
+        OperatorInput::fillIn(*w.window, QStringLiteral("123"));
+        click(w->bbFind);
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
+        const OperatorInput before = OperatorInput::of(*w.window);
+
+        if (fault == QLatin1String("deleted"))
+            QVERIFY(QFile::remove(path));
+        else if (fault == QLatin1String("moved away"))
+            QVERIFY(QFile::rename(path, path + QStringLiteral(".away")));
+        else if (fault == QLatin1String("replaced by a text file"))
+            replaceByRename(path, text);
+        else if (fault == QLatin1String("emptied in place"))
+            overwriteInPlace(path, {});
+        else if (fault == QLatin1String("cut short in place"))
+            overwriteInPlace(path, good.left(good.size() / 2));
+        else
+            overwriteInPlace(path, text);
+        {
+            ModalBoxes boxes;
+            click(w->bbFind);
+            QCOMPARE(boxes.texts(), (QStringList{"Ошибка при открытии базы CART",
+                                                 "ADOcart: Cannot perform this operation on a closed dataset."}));
+            QCOMPARE(w->DBENampns->text(), QString());
+            QVERIFY(OperatorInput::of(*w.window) == before);
+        }
+
+        if (fault == QLatin1String("moved away"))
+            QVERIFY(QFile::rename(path + QStringLiteral(".away"), path));
+        else if (fault.contains(QLatin1String("in place")))
+            overwriteInPlace(path, good);
+        else
+            replaceByRename(path, good);
+        ModalBoxes boxes;
+        click(w->bbFind);
+        // A known fault of the record source: a failed search leaves the
+        // connection open, and the engine keeps the view of the file that
+        // it got while the file was empty. A failed open should close the
+        // connection, so that the next search opens the file afresh.
+        QEXPECT_FAIL("emptied in place", "the connection stays open after a failed search", Abort);
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
+        QVERIFY(OperatorInput::of(*w.window) == before);
+    }
+
+    // A corrected file copied over the old one (the same file, new bytes)
+    // while the program runs: the next search reads the correction.
+    void aCorrectedCopyPutInPlaceIsReadAfresh()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        w->Edinput->setText(QStringLiteral("123"));
+        click(w->bbFind);
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
+
+        std::vector<Card> corrected = sampleCards();
+        corrected.front().nampns = "Иванов Иван Петрович"; // as long as before: the file keeps its size
+        CardFolder correction(corrected);
+        overwriteInPlace(w.data.database(), readAll(correction.database()));
+        click(w->bbFind);
+        // A known fault of the record source: it takes the file for the same
+        // as long as its inode is, and the engine keeps the pages it has read
+        // while the file's header looks unchanged. The connection should
+        // also compare the file's size and modification time, and reopen.
+        QEXPECT_FAIL("", "a file copied over in place is not noticed", Abort);
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Петрович"));
     }
 };
 

@@ -3,12 +3,14 @@
 #include "app/tfm_kolm.h"
 #include "letter/document_list.h"
 #include "letter/letter_output.h"
+#include "letter/memo_lines.h"
 #include "lookup/ado_query.h"
 #include "report/customconnection.h"
 #include "report/reportproject.h"
 #include "report/reportsystem.h"
 #include "support/card_files.h"
 #include "support/modal_boxes.h"
+#include "support/operator_input.h"
 
 #include <QDialog>
 #include <QDir>
@@ -183,6 +185,63 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(letter.pdf()));
         QCOMPARE(letter.rows.size(), 5);
         QVERIFY(boxes.boxes().size() == 1);
+    }
+
+    // A project file that cannot give a letter: the print button names the
+    // file and what is wrong with it, the operator's ticks, free text and
+    // case number stay, and once the shipped project is back in its place
+    // the next print makes the letter, without a restart.
+    void aBrokenProjectIsNamedAndNothingIsLost_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("problem");
+        const QByteArray head = "<project version=\"1\"><report name=\"R\"><title height=\"10\">\n";
+        const QByteArray tail = "\n</title></report></project>\n";
+        QTest::newRow("empty") << QByteArray() << "line 1, column 0: ";
+        QTest::newRow("invalid XML") << QByteArray("<project version=\"1\"><report name=\"R\"></project>")
+                                     << "line 1, column 48: ";
+        QTest::newRow("huge") << head + "<!--" + QByteArray(5 * 1024 * 1024, 'x') + "-->" + tail
+                              << "larger than 4194304 bytes";
+        QTest::newRow("deeply nested") << head + QByteArray("<box>").repeated(100000) + tail
+                                       << "line 2, column 10: <box> cannot contain <box>";
+        QTest::newRow("a missing image") << head + "<image width=\"9\" height=\"9\" file=\"logo.png\"/>" + tail
+                                         << "line 2, column 45: the image file";
+        QTest::newRow("not an image") << head + "<image width=\"9\" height=\"9\" file=\"Lomb.rav\"/>" + tail
+                                      << "Lomb.rav\" is not an image that can be read";
+    }
+    void aBrokenProjectIsNamedAndNothingIsLost()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, problem);
+        Letter letter;
+        QVERIFY(letter.active);
+        QFile project(letter.project());
+        QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        project.write(content);
+        project.close();
+        letter.find(QStringLiteral("123"));
+        OperatorInput::fillIn(letter.window, QStringLiteral("123"));
+        const OperatorInput before = OperatorInput::of(letter.window);
+
+        ModalBoxes boxes;
+        letter.print();
+        QCOMPARE(boxes.texts().size(), 1);
+        const QString said = boxes.texts().first();
+        QVERIFY2(said.startsWith(QStringLiteral("The reporting project \"%1\" cannot be read: ").arg(letter.project())),
+                 qPrintable(said));
+        QVERIFY2(said.contains(problem), qPrintable(said));
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+        QVERIFY(!QFile::exists(letter.pdf()));
+        QVERIFY(OperatorInput::of(letter.window) == before);
+
+        QVERIFY(QFile::remove(letter.project()));
+        QVERIFY(QFile::copy(shippedProject(), letter.project()));
+        letter.print();
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY(QFile::exists(letter.pdf()));
+        for (const QString& line : letter::memoLines(letter.window.Mem))
+            QVERIFY2(letter.rows.contains(line), qPrintable(line)); // the free text reached the letter
+        QVERIFY(OperatorInput::of(letter.window) == before);
     }
 
     void theProjectIsReadOnce()
