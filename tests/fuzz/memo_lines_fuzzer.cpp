@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -33,9 +34,10 @@ Input readInput(const std::uint8_t* data, std::size_t size)
     in.width = ((data[1] << 8) | data[2]) & 1023;
     const char* rest = reinterpret_cast<const char*>(data + 3);
     const auto restSize = static_cast<qsizetype>(size - 3);
-    if (fontByte & 128)
-        in.text = QString(reinterpret_cast<const QChar*>(rest), restSize / 2);
-    else
+    if (fontByte & 128) {
+        in.text = QString(restSize / 2, Qt::Uninitialized); // copied: the bytes need not be aligned
+        std::memcpy(in.text.data(), rest, static_cast<size_t>(restSize / 2) * sizeof(QChar));
+    } else
         in.text = QString::fromUtf8(rest, restSize);
     return in;
 }
