@@ -18,6 +18,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cups/cups.h>
+#include <optional>
+
 namespace {
 
 QString pdfText(const QString& path)
@@ -241,6 +244,42 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(letter.pdf()));
         for (const QString& line : letter::memoLines(letter.window.Mem))
             QVERIFY2(letter.rows.contains(line), qPrintable(line)); // the free text reached the letter
+        QVERIFY(OperatorInput::of(letter.window) == before);
+    }
+
+    // The letter sent straight to a printer that is missing or refuses it:
+    // the operator is told, and the ticks, free text and case number stay.
+    void aPrinterThatFailsLosesNothing_data()
+    {
+        QTest::addColumn<bool>("refusing");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no printer") << false << QStringLiteral("Не найден принтер");
+        QTest::newRow("a queue that refuses jobs") << true << QStringLiteral("не принял документ");
+    }
+    void aPrinterThatFailsLosesNothing()
+    {
+        QFETCH(bool, refusing);
+        QFETCH(QString, message);
+        const QByteArray refusingQueue = qgetenv("NADBAVKA_CUPS_REFUSING_PRINTER");
+        if (refusing && refusingQueue.isEmpty())
+            QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
+        Letter letter;
+        QVERIFY(letter.active);
+        letter.window.RvSystem1->setDefaultDest(report::Destination::Printer);
+        letter.find(QStringLiteral("123"));
+        OperatorInput::fillIn(letter.window, QStringLiteral("123"));
+        const OperatorInput before = OperatorInput::of(letter.window);
+
+        if (refusing)
+            qputenv("PRINTER", refusingQueue);
+        else
+            cupsSetServer("/nonexistent/cups.sock");
+        ModalBoxes boxes;
+        letter.print();
+        qunsetenv("PRINTER");
+        cupsSetServer(nullptr);
+        QCOMPARE(boxes.texts().size(), 1);
+        QVERIFY2(boxes.texts().first().contains(message), qPrintable(boxes.texts().first()));
         QVERIFY(OperatorInput::of(letter.window) == before);
     }
 
