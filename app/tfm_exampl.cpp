@@ -64,6 +64,7 @@ TfmExampl::~TfmExampl() = default;
 void TfmExampl::createComponents(const Locations& locations)
 {
     ADOCon = new lookup::AdoConnection(QStringLiteral("ADOCon"), locations.database, this);
+    ADOCon->indexTable(QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
     ADOcart = new lookup::AdoQuery(*ADOCon, QStringLiteral("ADOcart"), QString::fromUtf8(PensionerSql),
                                    PensionerRowLimit, this);
     DataSource1 = new lookup::DataSource(*ADOcart, this);

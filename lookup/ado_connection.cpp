@@ -52,6 +52,23 @@ AdoConnection::~AdoConnection()
 
 void AdoConnection::checkStatement(const QString& sql) { checks_ << sql; }
 
+void AdoConnection::indexTable(const QString& table, const QString& nameColumn, const QString& numberColumn)
+{
+    indexed_ = {table, nameColumn, numberColumn};
+}
+
+void AdoConnection::expectParameters(const std::vector<QVariant>& parameters)
+{
+    hint_.patternsHavePrefix = true;
+    for (const QVariant& value : parameters) {
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const QString text = value.toString();
+        if (text.isEmpty() || text.front() == QLatin1Char('%') || text.front() == QLatin1Char('_'))
+            hint_.patternsHavePrefix = false;
+    }
+}
+
 bool AdoConnection::isOpen() const
 {
     return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
@@ -106,9 +123,16 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         return QStringLiteral("не удалось открыть базу данных «%1»: %2").arg(target_.path, errorText(db.lastError()));
+    // A larger page cache keeps the indexes of a big file in memory between
+    // searches. Not memory-mapped reads: a file cut short or overwritten in
+    // place on the share would then end the program with a bus error.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
     sqlite3* handle = sqliteHandle(db);
     if (!handle || !registerUnicodeLike(handle))
         return QStringLiteral("не удалось подготовить поиск по имени в базе данных «%1»").arg(target_.path);
+    if (indexed_.size() == 3)
+        plainTableReason_ = QString::fromStdString(installIndexedTable(
+            handle, indexed_[0].toStdString(), indexed_[1].toStdString(), indexed_[2].toStdString(), &hint_));
     return {};
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "lookup/database_target.h"
+#include "lookup/indexed_card_table.h"
 
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QVariant>
+#include <vector>
 #include <sys/types.h>
 
 namespace lookup {
@@ -21,6 +24,15 @@ public:
     ~AdoConnection() override;
 
     void checkStatement(const QString& sql);
+
+    // On SQLite, serve searches of this table through its indexes: by the
+    // number column, and by a case-blind LIKE on the name column.
+    void indexTable(const QString& table, const QString& nameColumn, const QString& numberColumn);
+    // Before a statement is prepared: the values it will be given, so the
+    // planner knows whether its name patterns begin with a wildcard.
+    void expectParameters(const std::vector<QVariant>& parameters);
+    // Why the indexed table is not in use; empty when it is.
+    QString plainTableReason() const { return plainTableReason_; }
 
     // Throws DataError naming the component; the connection then stays closed.
     void open();
@@ -47,6 +59,9 @@ private:
     QString qtName_;
     DatabaseTarget target_;
     QStringList checks_;
+    QStringList indexed_; // table, name column, number column
+    QString plainTableReason_;
+    NamePatternHint hint_;
     bool targetValid_ = false;
     QString targetError_;
     dev_t fileDevice_ = 0;

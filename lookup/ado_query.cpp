@@ -63,6 +63,7 @@ void AdoQuery::open()
     } catch (const Error& e) {
         throw DataError(component_, e.message());
     }
+    connection_.expectParameters(parameters_);
     QSqlQuery query(connection_.database());
     query.setForwardOnly(true);
     if (!query.prepare(limitedSql()))

@@ -10,10 +10,70 @@ namespace {
 constexpr char32_t AnyRun = 0x110000;
 constexpr char32_t AnyOne = 0x110001;
 
-// Decodes the character at pos and moves pos past it. A byte that does not
-// start a well-formed sequence stands for itself, mapped to 0xDC00 + byte
-// (the way such bytes are usually carried through UTF-16).
-char32_t nextCharacter(std::string_view s, size_t& pos)
+// Case folding covers Latin, Greek and Cyrillic, below U+0500.
+constexpr char32_t FoldedRange = 0x500;
+
+int scriptOf(char32_t c)
+{
+    if (c < 0x80)
+        return 0; // ASCII
+    if (c < 0x250)
+        return 1; // Latin-1 and Latin Extended
+    if (c >= 0x370 && c < 0x400)
+        return 2; // Greek
+    if (c >= 0x400 && c < FoldedRange)
+        return 3; // Cyrillic
+    return -1;
+}
+
+std::string utf8(char32_t c)
+{
+    std::string s;
+    const auto add = [&](unsigned value) { s.push_back(static_cast<char>(value)); };
+    if (c < 0x80) {
+        add(c);
+    } else if (c < 0x800) {
+        add(0xC0 | (c >> 6));
+        add(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        add(0xE0 | (c >> 12));
+        add(0x80 | ((c >> 6) & 0x3F));
+        add(0x80 | (c & 0x3F));
+    } else {
+        add(0xF0 | (c >> 18));
+        add(0x80 | ((c >> 12) & 0x3F));
+        add(0x80 | ((c >> 6) & 0x3F));
+        add(0x80 | (c & 0x3F));
+    }
+    return s;
+}
+
+// The fold of every character below the folded range, and its inverse.
+struct FoldTables {
+    char32_t fold[FoldedRange];
+    std::vector<std::string> variants[FoldedRange];
+
+    FoldTables()
+    {
+        for (char32_t c = 0; c < FoldedRange; ++c) {
+            const char32_t upper = c < 0x80 ? ((c >= U'a' && c <= U'z') ? c - 0x20 : c) : QChar::toUpper(c);
+            fold[c] = scriptOf(c) >= 0 && scriptOf(upper) == scriptOf(c) ? upper : c;
+        }
+        fold[0x401] = fold[0x451] = 0x415; // Ё, ё: Е
+        for (char32_t c = 0; c < FoldedRange; ++c)
+            variants[fold[c]].push_back(utf8(c)); // code point order is byte order
+    }
+};
+
+const FoldTables& foldTables()
+{
+    static const FoldTables tables;
+    return tables;
+}
+
+} // namespace
+
+char32_t nextUtf8Character(std::string_view s, size_t& pos)
 {
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = byte(pos);
@@ -39,22 +99,13 @@ char32_t nextCharacter(std::string_view s, size_t& pos)
     return c;
 }
 
-} // namespace
+char32_t foldForLike(char32_t c) { return c < FoldedRange ? foldTables().fold[c] : c; }
 
-char32_t foldForLike(char32_t c)
+std::vector<std::string> likeVariants(char32_t c)
 {
-    if (c < 0x80)
-        return (c >= U'a' && c <= U'z') ? c - 0x20 : c;
-    if (c >= 0x430 && c <= 0x44F) // а..я
-        return c - 0x20;
-    if (c == 0x401 || c == 0x451) // Ё, ё
-        return 0x415;             // Е
-    if (c >= 0x450 && c <= 0x45F) // ѐ..џ
-        return c - 0x50;
-    if (c >= 0x410 && c <= 0x42F)
-        return c;
-    const char32_t upper = QChar::toUpper(c);
-    return upper < 0x80 ? c : upper;
+    if (c < FoldedRange)
+        return foldTables().variants[foldTables().fold[c]];
+    return {utf8(c)}; // nothing else folds onto it
 }
 
 LikePattern::LikePattern(std::string_view pattern, char32_t escape)
@@ -62,7 +113,7 @@ LikePattern::LikePattern(std::string_view pattern, char32_t escape)
     bool escaped = false;
     bool wildcards = false;
     for (size_t pos = 0; pos < pattern.size();) {
-        const char32_t c = nextCharacter(pattern, pos);
+        const char32_t c = nextUtf8Character(pattern, pos);
         if (!escaped && c == escape) {
             escaped = true;
             continue;
@@ -79,9 +130,14 @@ LikePattern::LikePattern(std::string_view pattern, char32_t escape)
     }
     if (!wildcards)
         shape_ = Shape::Exact;
-    else if (tokens_.back() == AnyRun
-             && tokens_.find_first_of(std::u32string{AnyRun, AnyOne}) == tokens_.size() - 1)
+    else if (tokens_.back() == AnyRun && literalPrefix().size() == tokens_.size() - 1)
         shape_ = Shape::Prefix;
+}
+
+std::u32string_view LikePattern::literalPrefix() const
+{
+    const size_t wildcard = tokens_.find_first_of(std::u32string{AnyRun, AnyOne});
+    return std::u32string_view(tokens_).substr(0, wildcard);
 }
 
 bool LikePattern::matches(std::string_view text) const
@@ -92,7 +148,7 @@ bool LikePattern::matches(std::string_view text) const
     const size_t literals = shape_ == Shape::Prefix ? tokens_.size() - 1 : tokens_.size();
     size_t pos = 0;
     for (size_t i = 0; i < literals; ++i) {
-        if (pos >= text.size() || foldForLike(nextCharacter(text, pos)) != tokens_[i])
+        if (pos >= text.size() || foldForLike(nextUtf8Character(text, pos)) != tokens_[i])
             return false;
     }
     return shape_ == Shape::Prefix || pos == text.size();
@@ -113,7 +169,7 @@ bool LikePattern::matchesGeneral(std::string_view text) const
             continue;
         }
         size_t next = pos;
-        const char32_t c = nextCharacter(text, next);
+        const char32_t c = nextUtf8Character(text, next);
         if (token < tokens_.size() && (tokens_[token] == AnyOne || tokens_[token] == foldForLike(c))) {
             ++token;
             pos = next;
@@ -122,7 +178,7 @@ bool LikePattern::matchesGeneral(std::string_view text) const
         if (runToken == std::u32string::npos)
             return false;
         token = runToken + 1;
-        nextCharacter(text, runPos);
+        nextUtf8Character(text, runPos);
         pos = runPos;
     }
     while (token < tokens_.size() && tokens_[token] == AnyRun)
@@ -134,42 +190,49 @@ namespace {
 
 void deletePattern(void* pattern) { delete static_cast<LikePattern*>(pattern); }
 
-std::string_view textOf(sqlite3_value* value)
+// The text of a value, or nothing for NULL (which matches no pattern).
+bool textOf(sqlite3_value* value, std::string_view& text)
 {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
-    return {text ? text : "", static_cast<size_t>(sqlite3_value_bytes(value))};
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    if (!bytes)
+        return false;
+    text = {bytes, static_cast<size_t>(sqlite3_value_bytes(value))};
+    return true;
+}
+
+LikePattern* compiledPattern(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    std::string_view pattern;
+    textOf(argv[0], pattern);
+    char32_t escape = LikePattern::NoEscape;
+    if (argc == 3) {
+        std::string_view e;
+        size_t pos = 0;
+        if (textOf(argv[2], e) && !e.empty())
+            escape = nextUtf8Character(e, pos);
+        if (e.empty() || pos != e.size()) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return nullptr;
+        }
+    }
+    sqlite3_set_auxdata(context, 0, new LikePattern(pattern, escape), deletePattern);
+    auto* compiled = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
+    if (!compiled)
+        sqlite3_result_error_nomem(context);
+    return compiled;
 }
 
 // like(pattern, text [, escape]); the compiled pattern is kept as the
 // statement's auxiliary data, so it is folded once per search, not per row.
 void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 {
-    for (int i = 0; i < argc; ++i) {
-        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
-            return; // NULL: no match, as with the engine's own LIKE
-    }
+    std::string_view text;
+    if (!textOf(argv[1], text) || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return; // NULL: no match, as with the engine's own LIKE
     auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
-    if (!pattern) {
-        char32_t escape = LikePattern::NoEscape;
-        if (argc == 3) {
-            const std::string_view e = textOf(argv[2]);
-            size_t pos = 0;
-            if (!e.empty())
-                escape = nextCharacter(e, pos);
-            if (e.empty() || pos != e.size()) {
-                sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
-                return;
-            }
-        }
-        pattern = new LikePattern(textOf(argv[0]), escape);
-        sqlite3_set_auxdata(context, 0, pattern, deletePattern);
-        pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
-        if (!pattern) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-    }
-    sqlite3_result_int(context, pattern->matches(textOf(argv[1])) ? 1 : 0);
+    if (!pattern && !(pattern = compiledPattern(context, argc, argv)))
+        return;
+    sqlite3_result_int(context, pattern->matches(text) ? 1 : 0);
 }
 
 } // namespace

@@ -2,17 +2,25 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
 namespace lookup {
 
-// Folds one character for a case-blind comparison: Latin and Cyrillic
-// letters (and the rest of Unicode's simple upper-case mapping) compare
-// equal in either case, and Ё compares equal to Е, as people type it.
-// A character outside ASCII never folds onto an ASCII one, so for a
-// pattern of plain ASCII this match agrees with the engine's own LIKE.
+// Folds one character for a case-blind comparison: Latin, Greek and
+// Cyrillic letters compare equal in either case, and Ё compares equal to
+// Е, as people type it. A letter folds only within its own script, so a
+// character outside ASCII never folds onto an ASCII one, and characters
+// from U+0500 on stay as they are.
 char32_t foldForLike(char32_t c);
+
+// Every character that folds to the same as c, as UTF-8, in byte order.
+std::vector<std::string> likeVariants(char32_t c);
+
+// Reads one character of UTF-8 at pos and moves pos past it. A byte that
+// does not start a well-formed sequence stands for itself, as 0xDC00 + byte.
+char32_t nextUtf8Character(std::string_view text, size_t& pos);
 
 // A LIKE pattern ("%" any run, "_" one character, an optional escape
 // character), folded once and matched against UTF-8 text without
@@ -22,6 +30,9 @@ public:
     explicit LikePattern(std::string_view utf8Pattern, char32_t escape = NoEscape);
 
     bool matches(std::string_view utf8Text) const;
+
+    // The folded characters before the first wildcard.
+    std::u32string_view literalPrefix() const;
 
     static constexpr char32_t NoEscape = 0xFFFFFFFF;
 
