@@ -13,6 +13,7 @@
 #include "lookup/ado_query.h"
 #include "lookup/data_source.h"
 #include "lookup/grid_columns_model.h"
+#include "lookup/pensioner_query.h"
 #include "lookup/pensioner_search.h"
 #include "report/customconnection.h"
 #include "report/reportproject.h"
@@ -23,13 +24,6 @@
 #include <QLocale>
 
 namespace {
-
-// The pensioner query: the current row is the current pensioner.
-const char* const PensionerSql = "SELECT delo,nampns,adres,pstind\n"
-                                 "FROM cartN\n"
-                                 "WHERE (delo=:PD OR nampns LIKE :PF) \n"
-                                 "ORDER BY nampns";
-constexpr int PensionerRowLimit = 5;
 
 std::vector<lookup::GridColumnsModel::Column> gridColumns(const QWidget* grid)
 {
@@ -64,9 +58,9 @@ TfmExampl::~TfmExampl() = default;
 void TfmExampl::createComponents(const Locations& locations)
 {
     ADOCon = new lookup::AdoConnection(QStringLiteral("ADOCon"), locations.database, this);
-    ADOCon->indexTable(QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
-    ADOcart = new lookup::AdoQuery(*ADOCon, QStringLiteral("ADOcart"), QString::fromUtf8(PensionerSql),
-                                   PensionerRowLimit, this);
+    lookup::indexPensionerTable(*ADOCon);
+    ADOcart = new lookup::AdoQuery(*ADOCon, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
+                                   lookup::PensionerRowLimit, this);
     DataSource1 = new lookup::DataSource(*ADOcart, this);
     search_ = std::make_unique<lookup::PensionerSearch>(*ADOcart,
                                                         lookup::SearchArea{Edinput, EditFIO, PFIO, PFIO1, DBFIO});

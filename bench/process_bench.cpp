@@ -1,0 +1,135 @@
+// Whole processes: the program's start-up and the letter written to PDF,
+// each beside a bare Qt program doing the same as its floor, with the
+// peak memory of each; and long reports, for growth with the page count.
+#include "bench_data.h"
+#include "child_process.h"
+#include "results.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace {
+
+// LibreOffice converting an equivalent one-page letter took 0.9 to 1.0 s here.
+constexpr double LibreOfficeLetterMs = 950;
+
+QString program(const char* name) { return QStringLiteral(NADBAVKA_BENCH_BIN_DIR "/") + QString::fromLatin1(name); }
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+void runAndRecord(benchmark::State& state, const QString& key, const std::vector<std::string>& command,
+                  const char* expected)
+{
+    long peak = 0;
+    for (auto _ : state) {
+        const ChildRun run = runChild(command);
+        if (run.status != 0 || run.output.find(expected) == std::string::npos) {
+            state.SkipWithError(("the program failed: " + run.output).c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        Results::instance().add(key, run.seconds);
+        Results::instance().add(key + QStringLiteral("|peak"), double(run.peakKilobytes) / 1024 / 1000);
+        peak = std::max(peak, run.peakKilobytes);
+    }
+    state.counters["peak_MiB"] = double(peak) / 1024;
+}
+
+const QString& scratch()
+{
+    static QTemporaryDir dir;
+    return *new QString(dir.path());
+}
+
+void registerAll()
+{
+    const QString folder = qEnvironmentVariable("NADBAVKA_BENCH_DATA", QStringLiteral("bench-data"));
+    const QString startupData = QDir(folder).filePath(QStringLiteral("startup"));
+    QDir().mkpath(startupData);
+    const QString database = QDir(startupData).filePath(QStringLiteral("carta.db"));
+    if (!QFile::exists(database))
+        QFile::copy(benchDatabase(folder, 10000), database);
+
+    const auto add = [](const std::string& name, const QString& key, std::vector<std::string> command,
+                        const char* expected, int iterations) {
+        benchmark::RegisterBenchmark(name.c_str(), runAndRecord, key, command, expected)
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
+    };
+    add("process/start-up/ours", "startup|ours", {text(program("bench_startup")), text(startupData)}, "activated", 15);
+    add("process/start-up/bare Qt window", "startup|bare", {text(program("bench_bare_window"))}, "activated", 15);
+    add("process/start-up/bare Qt window with text", "startup|text", {text(program("bench_bare_window")), "text"},
+        "activated", 15);
+    const QString pdf = scratch() + QStringLiteral("/letter.pdf");
+    for (const int rows : {5, 19}) {
+        const std::string r = std::to_string(rows);
+        add("process/letter to PDF, " + r + " rows/ours", QStringLiteral("letter%1|ours").arg(rows),
+            {text(program("bench_letter_pdf")), NADBAVKA_LETTER_PROJECT, text(pdf), r}, "pages 1", 15);
+        add("process/letter to PDF, " + r + " rows/bare Qt PDF", QStringLiteral("letter%1|bare").arg(rows),
+            {text(program("bench_bare_pdf")), text(pdf), r}, "", 15);
+    }
+    for (const int pages : {50, 100, 200}) {
+        const std::string rows = std::to_string(pages * 46);
+        add("process/report of about " + std::to_string(pages) + " pages/ours", QStringLiteral("pages%1|ours").arg(pages),
+            {text(program("bench_letter_pdf")), NADBAVKA_LETTER_PROJECT, text(pdf), rows}, "pages", 3);
+    }
+}
+
+void line(const char* what, double ours, double floor, double oursPeak, double floorPeak, const QString& target)
+{
+    if (ours < 0)
+        return; // not run this time
+    std::printf("%-28s %9.1f %9.1f %7.2f %11.1f %11.1f  %s\n", what, ours, floor, floor > 0 ? ours / floor : 0.0,
+                oursPeak, floorPeak, qPrintable(target));
+}
+
+QString within(bool met, const char* target) { return (met ? QStringLiteral("met (") : QStringLiteral("MISSED (")) + QString::fromLatin1(target) + ")"; }
+
+void printSummary()
+{
+    const Results& r = Results::instance();
+    const auto ms = [&](const QString& key) { return r.medianMs(key); };
+    const auto mib = [&](const QString& key) { return r.medianMs(key + QStringLiteral("|peak")); };
+    std::printf("\n%-28s %9s %9s %7s %11s %11s  %s\n", "whole process", "ours ms", "floor ms", "ratio", "ours MiB",
+                "floor MiB", "target");
+    const double start = ms(QStringLiteral("startup|ours")), bare = ms(QStringLiteral("startup|bare"));
+    const double startPeak = mib(QStringLiteral("startup|ours")), barePeak = mib(QStringLiteral("startup|bare"));
+    line("start-up to activated", start, bare, startPeak, barePeak,
+         within(start <= 1.5 * bare && startPeak <= 1.5 * barePeak, "<= 1.5x time and memory"));
+    line("  the same, beside a window", start, ms(QStringLiteral("startup|text")), startPeak,
+         mib(QStringLiteral("startup|text")), QStringLiteral("with one line of text: for reference"));
+    for (const int rows : {5, 19}) {
+        const double ours = ms(QStringLiteral("letter%1|ours").arg(rows));
+        const double floor = ms(QStringLiteral("letter%1|bare").arg(rows));
+        line(qPrintable(QStringLiteral("letter to PDF, %1 rows").arg(rows)), ours, floor,
+             mib(QStringLiteral("letter%1|ours").arg(rows)), mib(QStringLiteral("letter%1|bare").arg(rows)),
+             within(ours <= 1.5 * floor && ours <= LibreOfficeLetterMs / 25, "<= 1.5x bare, <= LibreOffice / 25"));
+    }
+    const double perPage50 = ms(QStringLiteral("pages50|ours")) / 50;
+    if (perPage50 <= 0)
+        return;
+    for (const int pages : {50, 100, 200}) {
+        const double t = ms(QStringLiteral("pages%1|ours").arg(pages));
+        const double peak = mib(QStringLiteral("pages%1|ours").arg(pages));
+        const double growth = (t / pages) / perPage50;
+        line(qPrintable(QStringLiteral("report, about %1 pages").arg(pages)), t, 0, peak, 0,
+             QStringLiteral("%1 ms a page, %2x the 50-page rate; ").arg(t / pages, 0, 'f', 2).arg(growth, 0, 'f', 2)
+                 + within(peak < 100 && growth < 1.25, "< 100 MiB, linear"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,43 @@
+// A whole process that writes the letter to PDF through the report engine
+// over the shipped letter project: start, load, render, write, end.
+// Usage: bench_letter_pdf PROJECT OUTPUT.pdf ROWS
+#include "report/customconnection.h"
+#include "report/reportproject.h"
+#include "report/reportsystem.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 4)
+        return 2;
+    QObject owner;
+    auto* connection = new report::CustomConnection(&owner);
+    connection->setObjectName(QStringLiteral("Con"));
+    const int rows = QString::fromLatin1(argv[3]).toInt();
+    int next = 0;
+    connection->OnOpen = [&](report::CustomConnection& c) {
+        c.setDataRows(rows);
+        next = 0;
+    };
+    connection->OnGetCols = [](report::CustomConnection& c) {
+        c.WriteField(QStringLiteral("stroka"), report::DataType::dtString, 80, QStringLiteral("stroka"), QString());
+    };
+    connection->OnGetRow = [&](report::CustomConnection& c) {
+        c.WriteStrData(QString(), QStringLiteral("- строка документа номер %1;").arg(++next));
+    };
+    report::ReportSystem system(&owner);
+    system.setDefaultDest(report::Destination::File);
+    system.setOutputFileName(QString::fromLocal8Bit(argv[2]));
+    report::ReportProject project(&owner);
+    project.setProjectFile(QString::fromLocal8Bit(argv[1]));
+    project.setEngine(&system);
+    project.SetParam(QStringLiteral("nampns"), QStringLiteral("Иванов Иван Иванович"));
+    project.SetParam(QStringLiteral("adr"), QStringLiteral("ул. Свирельная, д. 1\nг. Тальвинск\nТальвинская обл."));
+    project.SetParam(QStringLiteral("delo"), QStringLiteral("123"));
+    QObject::connect(&system, &report::ReportSystem::pagesGenerated, [](int pages) { std::printf("pages %d\n", pages); });
+    project.Execute();
+    return 0;
+}

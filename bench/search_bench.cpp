@@ -1,0 +1,162 @@
+// Search latency through the program's own record source, beside the stock
+// sqlite3 tool running the same query on the same file.
+#include "bench_data.h"
+#include "lookup/ado_connection.h"
+#include "lookup/ado_query.h"
+#include "lookup/pensioner_query.h"
+#include "results.h"
+#include "sqlite_tool.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Search {
+    const char* name;
+    bool byCaseNumber;
+    QString pattern; // PF; PD is the case number, or 0 for a name search
+};
+
+const std::vector<Search>& searches()
+{
+    static const std::vector<Search> all{
+        {"case number, existing", true, QStringLiteral("SOS")},
+        {"case number, missing", true, QStringLiteral("SOS")},
+        {"name, common beginning", false, QStringLiteral("смирнов%")},
+        {"name, rare beginning", false, QStringLiteral("федотов антон михайлович%")},
+        {"every name (%)", false, QStringLiteral("%")},
+    };
+    return all;
+}
+
+double caseNumberFor(const Search& search, const QString& database)
+{
+    if (!search.byCaseNumber)
+        return 0;
+    return QString::fromLatin1(search.name).contains(QLatin1String("missing")) ? 100000.0
+                                                                             : double(existingCaseNumber(database));
+}
+
+QString key(int cards, const Search& search, const char* who)
+{
+    return QStringLiteral("%1|%2|%3").arg(cards).arg(QString::fromLatin1(search.name), QString::fromLatin1(who));
+}
+
+// One connection per file, opened once as the program does.
+lookup::AdoQuery& queryOn(const QString& database)
+{
+    struct Source {
+        std::unique_ptr<lookup::AdoConnection> connection;
+        std::unique_ptr<lookup::AdoQuery> query;
+    };
+    static std::map<QString, Source> sources;
+    Source& source = sources[database];
+    if (!source.query) {
+        source.connection = std::make_unique<lookup::AdoConnection>(QStringLiteral("ADOCon"), database);
+        lookup::indexPensionerTable(*source.connection);
+        source.query = std::make_unique<lookup::AdoQuery>(*source.connection, QStringLiteral("ADOcart"),
+                                                          lookup::pensionerQuerySql(), lookup::PensionerRowLimit);
+        source.connection->open();
+    }
+    return *source.query;
+}
+
+void ours(benchmark::State& state, int cards, Search search, QString database)
+{
+    lookup::AdoQuery& query = queryOn(database);
+    const double pd = caseNumberFor(search, database);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        query.setParameter(0, search.byCaseNumber ? QVariant(pd) : QVariant(0));
+        query.setParameter(1, search.pattern);
+        query.close();
+        query.open();
+        benchmark::DoNotOptimize(query.rowCount());
+        Results::instance().add(key(cards, search, "ours"), double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rows"] = query.rowCount();
+}
+
+void tool(benchmark::State& state, int cards, Search search, QString database, bool notIndexed)
+{
+    const QString sql = literalPensionerQuery(caseNumberFor(search, database), search.pattern, notIndexed,
+                                              lookup::PensionerRowLimit);
+    const std::vector<double> times = sqliteToolTimes(database, sql, int(state.max_iterations));
+    Results::instance().addAll(key(cards, search, notIndexed ? "scan" : "tool"), times);
+    size_t i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(times.empty() ? 0 : times[i++ % times.size()]);
+}
+
+std::vector<int> sizes()
+{
+    std::vector<int> all;
+    for (const QString& size : qEnvironmentVariable("NADBAVKA_BENCH_SIZES", QStringLiteral("10000,100000,1000000"))
+                                   .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        all.push_back(size.toInt());
+    return all;
+}
+
+void registerAll(const QString& folder)
+{
+    for (const int cards : sizes()) {
+        const QString database = benchDatabase(folder, cards);
+        for (const Search& search : searches()) {
+            const std::string name = QStringLiteral("search/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
+            benchmark::RegisterBenchmark((name + "/ours").c_str(), ours, cards, search, database)
+                ->Unit(benchmark::kMillisecond)->MinTime(0.3);
+            benchmark::RegisterBenchmark((name + "/sqlite3 same SQL").c_str(), tool, cards, search, database, false)
+                ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(cards >= 1000000 ? 5 : 15);
+            benchmark::RegisterBenchmark((name + "/sqlite3 table scan").c_str(), tool, cards, search, database, true)
+                ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(cards >= 1000000 ? 5 : 15);
+        }
+    }
+}
+
+QString verdict(int cards, const Search& search, double ours, double scan)
+{
+    if (cards == 100000)
+        return ours <= 10 ? QStringLiteral("met (<= 10 ms)") : QStringLiteral("MISSED (<= 10 ms)");
+    if (cards == 1000000) {
+        if (search.byCaseNumber && !QString::fromLatin1(search.name).contains(QLatin1String("missing")))
+            return ours <= 1 ? QStringLiteral("met (<= 1 ms)") : QStringLiteral("MISSED (<= 1 ms)");
+        return ours <= 1.3 * scan ? QStringLiteral("met (<= 1.3x scan)") : QStringLiteral("MISSED (<= 1.3x scan)");
+    }
+    return QStringLiteral("-");
+}
+
+void printSummary()
+{
+    std::printf("\n%-9s %-26s %10s %14s %16s %10s  %s\n", "cards", "search", "ours ms", "sqlite3 ms",
+                "sqlite3 scan ms", "ours/scan", "target");
+    for (const int cards : sizes()) {
+        for (const Search& search : searches()) {
+            const Results& r = Results::instance();
+            const double o = r.medianMs(key(cards, search, "ours"));
+            const double t = r.medianMs(key(cards, search, "tool"));
+            const double s = r.medianMs(key(cards, search, "scan"));
+            if (o < 0)
+                continue;
+            std::printf("%-9d %-26s %10.3f %14.3f %16.3f %10.2f  %s\n", cards, search.name, o, t, s,
+                        s > 0 ? o / s : 0.0, qPrintable(verdict(cards, search, o, s)));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    registerAll(qEnvironmentVariable("NADBAVKA_BENCH_DATA", QStringLiteral("bench-data")));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
