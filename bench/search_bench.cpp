@@ -25,7 +25,7 @@ const std::vector<Search>& searches()
 {
     static const std::vector<Search> all{
         {"case number, existing", true, QStringLiteral("SOS")},
-        {"case number, missing", true, QStringLiteral("SOS")},
+        {"case number, missing", true, QStringLiteral("SOS")}, // 00000
         {"name, common beginning", false, QStringLiteral("смирнов%")},
         {"name, rare beginning", false, QStringLiteral("федотов антон михайлович%")},
         {"every name (%)", false, QStringLiteral("%")},
@@ -37,7 +37,7 @@ double caseNumberFor(const Search& search, const QString& database)
 {
     if (!search.byCaseNumber)
         return 0;
-    return QString::fromLatin1(search.name).contains(QLatin1String("missing")) ? 100000.0
+    return QString::fromLatin1(search.name).contains(QLatin1String("missing")) ? 0.0 // "00000": no card has it
                                                                              : double(existingCaseNumber(database));
 }
 
