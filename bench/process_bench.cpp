@@ -130,6 +130,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
+    std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
 }

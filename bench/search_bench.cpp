@@ -46,15 +46,22 @@ QString key(int cards, const Search& search, const char* who)
     return QStringLiteral("%1|%2|%3").arg(cards).arg(QString::fromLatin1(search.name), QString::fromLatin1(who));
 }
 
+struct Source {
+    std::unique_ptr<lookup::AdoConnection> connection;
+    std::unique_ptr<lookup::AdoQuery> query;
+};
+
+// Closed before the application object goes, which the connections need.
+std::map<QString, Source>& sources()
+{
+    static std::map<QString, Source> all;
+    return all;
+}
+
 // One connection per file, opened once as the program does.
 lookup::AdoQuery& queryOn(const QString& database)
 {
-    struct Source {
-        std::unique_ptr<lookup::AdoConnection> connection;
-        std::unique_ptr<lookup::AdoQuery> query;
-    };
-    static std::map<QString, Source> sources;
-    Source& source = sources[database];
+    Source& source = sources()[database];
     if (!source.query) {
         source.connection = std::make_unique<lookup::AdoConnection>(QStringLiteral("ADOCon"), database);
         lookup::indexPensionerTable(*source.connection);
@@ -157,6 +164,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
+    std::fflush(stdout);
+    sources().clear();
     benchmark::Shutdown();
     return 0;
 }

@@ -118,6 +118,8 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
         return QStringLiteral("файл базы данных «%1» не найден").arg(target_.path);
     fileDevice_ = info.st_dev;
     fileInode_ = info.st_ino;
+    fileSize_ = info.st_size;
+    fileModified_ = info.st_mtim;
 
     db.setDatabaseName(target_.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
@@ -165,7 +167,8 @@ bool AdoConnection::fileReplaced() const
         return false;
     struct stat info {};
     return ::stat(QFile::encodeName(target_.path).constData(), &info) != 0
-        || info.st_dev != fileDevice_ || info.st_ino != fileInode_;
+        || info.st_dev != fileDevice_ || info.st_ino != fileInode_ || info.st_size != fileSize_
+        || info.st_mtim.tv_sec != fileModified_.tv_sec || info.st_mtim.tv_nsec != fileModified_.tv_nsec;
 }
 
 void AdoConnection::ensureOpen()

@@ -40,7 +40,8 @@ public:
     bool isOpen() const;
 
     // Opens if closed; reopens first if the database went away or its file
-    // was replaced since it was opened (a new copy put in its place).
+    // was replaced or rewritten since it was opened (a new copy renamed into
+    // its place, or copied over it).
     void ensureOpen();
 
     QSqlDatabase database() const;
@@ -66,6 +67,8 @@ private:
     QString targetError_;
     dev_t fileDevice_ = 0;
     ino_t fileInode_ = 0;
+    off_t fileSize_ = 0;
+    timespec fileModified_{};
 };
 
 } // namespace lookup

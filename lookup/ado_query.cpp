@@ -63,21 +63,37 @@ void AdoQuery::open()
     } catch (const Error& e) {
         throw DataError(component_, e.message());
     }
+    QStringList columns;
+    std::vector<RecordSet::Row> rows;
+    const QString problem = fetch(columns, rows);
+    if (!problem.isEmpty()) {
+        // The database may have changed under the connection (a file emptied
+        // and put back): the next search opens it afresh.
+        connection_.close();
+        fail(problem);
+    }
+    records_->reset(columns, std::move(rows));
+    open_ = true;
+    currentRow_ = records_->rowCount() > 0 ? 0 : -1;
+    Q_EMIT opened();
+    Q_EMIT currentRowChanged(currentRow_);
+}
+
+// Runs the query and fetches its rows; gives what went wrong, or an empty text.
+QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
+{
     connection_.expectParameters(parameters_);
     QSqlQuery query(connection_.database());
     query.setForwardOnly(true);
     if (!query.prepare(limitedSql()))
-        fail(query.lastError().text());
+        return query.lastError().text();
     for (int i = 0; i < parameterCount(); ++i)
         query.bindValue(i, parameters_[static_cast<size_t>(i)]);
     if (!query.exec())
-        fail(query.lastError().text());
-
-    QStringList columns;
+        return query.lastError().text();
     const QSqlRecord header = query.record();
     for (int i = 0; i < header.count(); ++i)
         columns << header.fieldName(i);
-    std::vector<RecordSet::Row> rows;
     while (static_cast<int>(rows.size()) < maxRecords_ && query.next()) {
         RecordSet::Row row;
         row.reserve(static_cast<size_t>(columns.size()));
@@ -85,14 +101,7 @@ void AdoQuery::open()
             row.push_back(query.value(i));
         rows.push_back(std::move(row));
     }
-    if (query.lastError().isValid())
-        fail(query.lastError().text());
-
-    records_->reset(columns, std::move(rows));
-    open_ = true;
-    currentRow_ = records_->rowCount() > 0 ? 0 : -1;
-    Q_EMIT opened();
-    Q_EMIT currentRowChanged(currentRow_);
+    return query.lastError().isValid() ? query.lastError().text() : QString();
 }
 
 void AdoQuery::close()

@@ -562,11 +562,8 @@ private Q_SLOTS:
             replaceByRename(path, good);
         ModalBoxes boxes;
         click(w->bbFind);
-        // A known fault of the record source: a failed search leaves the
-        // connection open, and the engine keeps the view of the file that
-        // it got while the file was empty. A failed open should close the
-        // connection, so that the next search opens the file afresh.
-        QEXPECT_FAIL("emptied in place", "the connection stays open after a failed search", Abort);
+        // A failed search closed the connection, so this one opens the file
+        // afresh rather than keeping the view it had while it was empty.
         QCOMPARE(boxes.texts(), QStringList{});
         QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
         QVERIFY(OperatorInput::of(*w.window) == before);
@@ -587,11 +584,8 @@ private Q_SLOTS:
         CardFolder correction(corrected);
         overwriteInPlace(w.data.database(), readAll(correction.database()));
         click(w->bbFind);
-        // A known fault of the record source: it takes the file for the same
-        // as long as its inode is, and the engine keeps the pages it has read
-        // while the file's header looks unchanged. The connection should
-        // also compare the file's size and modification time, and reopen.
-        QEXPECT_FAIL("", "a file copied over in place is not noticed", Abort);
+        // Same inode, same size: the new modification time tells the
+        // connection to reopen, or the engine would keep the pages it read.
         QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Петрович"));
     }
 };
