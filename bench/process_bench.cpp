@@ -98,7 +98,8 @@ void printSummary()
     const double start = ms(QStringLiteral("startup|ours")), bare = ms(QStringLiteral("startup|bare"));
     const double startPeak = mib(QStringLiteral("startup|ours")), barePeak = mib(QStringLiteral("startup|bare"));
     line("start-up to activated", start, bare, startPeak, barePeak,
-         within(start <= 1.5 * bare && startPeak <= 1.5 * barePeak, "<= 1.5x time and memory"));
+         within(start <= 1.5 * bare, "<= 1.5x time") + QStringLiteral("; ")
+             + within(startPeak <= 1.5 * barePeak, "<= 1.5x memory"));
     line("  the same, beside a window", start, ms(QStringLiteral("startup|text")), startPeak,
          mib(QStringLiteral("startup|text")), QStringLiteral("with one line of text: for reference"));
     for (const int rows : {5, 19}) {
@@ -106,7 +107,9 @@ void printSummary()
         const double floor = ms(QStringLiteral("letter%1|bare").arg(rows));
         line(qPrintable(QStringLiteral("letter to PDF, %1 rows").arg(rows)), ours, floor,
              mib(QStringLiteral("letter%1|ours").arg(rows)), mib(QStringLiteral("letter%1|bare").arg(rows)),
-             within(ours <= 1.5 * floor && ours <= LibreOfficeLetterMs / 25, "<= 1.5x bare, <= LibreOffice / 25"));
+             within(ours <= 1.5 * floor, "<= 1.5x bare") + QStringLiteral("; %1x faster than LibreOffice, ")
+                                                                .arg(LibreOfficeLetterMs / ours, 0, 'f', 1)
+                 + within(ours <= LibreOfficeLetterMs / 25, ">= 25x"));
     }
     const double perPage50 = ms(QStringLiteral("pages50|ours")) / 50;
     if (perPage50 <= 0)

@@ -21,8 +21,13 @@ int main(int argc, char** argv)
     const QStringList head{"КРЭ РОССИИ", "УПРАВЛЕНИЕ МИНИСТЕРСТВА", "ОРДЕВИНСКИХ", "ПО ТАЛЬВИНСКОЙ ОБЛАСТИ",
                            "Центр финансового обеспечения", "Отдел пенсионного обслуживания",
                            "990077 г. Тальвинск ул. Свирельная д. 23", "18.12.2026    № 48/123"};
-    for (int i = 0; i < head.size(); ++i)
+    for (int i = 0; i < head.size(); ++i) {
+        serif.setBold(i == 5); // "Отдел пенсионного обслуживания" stands in bold, as on the letter
+        painter.setFont(serif);
         painter.drawText(QRect(mm(20), mm(15 + 5 * i), mm(80), mm(5)), Qt::AlignHCenter, head[i]);
+    }
+    serif.setBold(false);
+    painter.setFont(serif);
     const QStringList to{"Иванов Иван Иванович", "ул. Свирельная, д. 1", "г. Тальвинск", "Тальвинская обл."};
     for (int i = 0; i < to.size(); ++i)
         painter.drawText(QRect(mm(120), mm(15 + 5 * i), mm(75), mm(5)), Qt::AlignLeft, to[i]);
