@@ -342,6 +342,56 @@ private Q_SLOTS:
         QTRY_COMPARE(letter.window.focusWidget(), letter.window.Edinput);
     }
 
+    // The letter printed for real: from the preview with Ctrl+P to the
+    // default queue of the private CUPS server, no dialog in between.
+    void theLetterPrintsThroughTheDefaultQueue()
+    {
+        const QString queue = qEnvironmentVariable("NADBAVKA_CUPS_PRINTER");
+        if (queue.isEmpty())
+            QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
+        Letter letter;
+        QVERIFY(letter.active);
+        letter.window.RvSystem1->setDefaultDest(report::Destination::Preview);
+        letter.find(QStringLiteral("123"));
+        letter.window.CBtrud->setChecked(true);
+        int job = 0;
+        connect(letter.window.RvSystem1, &report::ReportSystem::jobSubmitted, this,
+                [&](const QString&, int id) { job = id; });
+        connect(letter.window.RvSystem1, &report::ReportSystem::previewShown, this, [](QDialog* preview) {
+            QTimer::singleShot(50, preview, [preview] {
+                QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+                QTest::keyClick(preview, Qt::Key_Escape);
+            });
+        });
+        ModalBoxes boxes;
+        letter.print();
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join('|')));
+        QVERIFY(job > 0);
+
+        // Done when CUPS has accounted for the job's pages in its page log.
+        const auto total = [job]() -> QStringList {
+            QFile log(qEnvironmentVariable("NADBAVKA_CUPS_PAGE_LOG"));
+            if (!log.open(QIODevice::ReadOnly))
+                return {};
+            for (const QString& line : QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'))) {
+                if (line.startsWith(QStringLiteral("%1 total ").arg(job)))
+                    return line.split(QLatin1Char(' '));
+            }
+            return {};
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!total().isEmpty(), 90000);
+        const QStringList entry = total();
+        QCOMPARE(entry.value(2), QStringLiteral("1")); // pages
+        QCOMPARE(entry.mid(3).join(QLatin1Char(' ')), QStringLiteral("ReportPrinter Report"));
+        const QString spooled = QDir(qEnvironmentVariable("NADBAVKA_CUPS_SPOOL"))
+                                    .filePath(QStringLiteral("d%1-001").arg(job, 5, 10, QChar(u'0')));
+        const QString text = pdfText(spooled);
+        for (const QString& expected : {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("г. Тальвинск"),
+                                        QStringLiteral("48/123"), QStringLiteral("- заверенную копию трудовой книжки;"),
+                                        QStringLiteral("Специалист")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + spooled));
+    }
+
     void aSecondReadWithoutOpeningWritesNothing()
     {
         QPlainTextEdit holder;
