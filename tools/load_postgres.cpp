@@ -1,0 +1,158 @@
+// nadbavka-load-postgres: puts a pensioner table into a PostgreSQL database,
+// from generated cards or from an SQLite card file, for trying the program
+// against a server.
+
+#include "tools/cards/card_file_reader.h"
+#include "tools/cards/card_generator.h"
+#include "tools/cards/demo_cards.h"
+#include "tools/postgres/card_loader.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using nadbavka::cards::Card;
+
+constexpr std::string_view kUsage =
+    "usage: nadbavka-load-postgres [options] postgresql://USER@HOST:PORT/DBNAME\n"
+    "  --from FILE.db   the cards of an SQLite card file (default: generated cards)\n"
+    "  --count N        number of generated cards (default 5000)\n"
+    "  --seed N         the same seed gives the same cards (default 2024)\n"
+    "  --plain          generated cards only, without the ones the README names\n"
+    "  --schema NAME    the schema that gets the table (default public)\n"
+    "  --grant ROLE     let ROLE read the table (may be given more than once)\n"
+    "  --replace        replace a table cartn that is there already\n"
+    "The password, if the server asks for one, comes from ~/.pgpass (or PGPASSFILE).\n";
+
+struct Options {
+    std::string target;
+    std::string from;
+    std::uint64_t count = 5000;
+    std::uint64_t seed = 2024;
+    bool demo = true;
+    nadbavka::pgcards::LoadOptions load;
+};
+
+std::optional<std::uint64_t> parseNumber(std::string_view text)
+{
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+// A password given in the URI would stay in the shell's history and in ps.
+bool hasPassword(std::string_view uri)
+{
+    const std::size_t scheme = uri.find("://");
+    if (scheme == std::string_view::npos)
+        return false;
+    const std::string_view authority = uri.substr(scheme + 3, uri.find('/', scheme + 3) - (scheme + 3));
+    const std::size_t at = authority.rfind('@');
+    return at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos;
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
+{
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--replace") {
+            options.load.replace = true;
+        } else if (arg == "--plain") {
+            options.demo = false;
+        } else if ((arg == "--from" || arg == "--schema" || arg == "--grant") && hasValue) {
+            const std::string value(args[++i]);
+            if (arg == "--from")
+                options.from = value;
+            else if (arg == "--schema")
+                options.load.schema = value;
+            else
+                options.load.readers.push_back(value);
+        } else if (arg == "--count" || arg == "--seed") {
+            const auto value = hasValue ? parseNumber(args[++i]) : std::nullopt;
+            if (!value) {
+                std::cerr << arg << " wants a non-negative whole number\n";
+                return std::nullopt;
+            }
+            (arg == "--count" ? options.count : options.seed) = *value;
+        } else if (arg.starts_with("-") || !options.target.empty()) {
+            std::cerr << "unexpected argument: " << arg << '\n';
+            return std::nullopt;
+        } else {
+            options.target = arg;
+        }
+    }
+    if (options.target.empty()) {
+        std::cerr << "no database given\n";
+        return std::nullopt;
+    }
+    if (hasPassword(options.target)) {
+        std::cerr << "put the password into ~/.pgpass, not into the connection string\n";
+        return std::nullopt;
+    }
+    return options;
+}
+
+void addGenerated(const Options& options, nadbavka::pgcards::CardLoader& loader)
+{
+    nadbavka::cards::DemoCardSource demo(options.seed);
+    nadbavka::cards::CardGenerator plain(options.seed);
+    for (std::uint64_t i = 0; i < options.count; ++i)
+        loader.add(options.demo ? demo.next() : plain.next());
+}
+
+int load(const Options& options)
+{
+    const auto started = std::chrono::steady_clock::now();
+    nadbavka::pgcards::PgSession session(options.target);
+    nadbavka::pgcards::CardLoader loader(session, options.load);
+    if (options.from.empty())
+        addGenerated(options, loader);
+    else
+        nadbavka::cards::readCardFile(options.from, [&](const Card& card) { loader.add(card); });
+    const nadbavka::pgcards::LoadSummary summary = loader.finish();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", took.count());
+    std::cerr << "nadbavka-load-postgres: " << summary.cards << " cards written to "
+              << options.load.schema << ".cartn in " << seconds << " s\n";
+    if (summary.bytesReplaced > 0)
+        std::cerr << "  " << summary.bytesReplaced
+                  << " bytes (NULs, or not UTF-8) became U+FFFD: the server's text holds neither\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    for (const std::string_view arg : args)
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+    const std::optional<Options> options = parseOptions(args);
+    if (!options) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    try {
+        return load(*options);
+    } catch (const std::exception& error) {
+        std::cerr << "nadbavka-load-postgres: " << error.what() << '\n';
+        return 1;
+    }
+}

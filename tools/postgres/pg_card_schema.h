@@ -1,0 +1,68 @@
+#pragma once
+// The pensioner table on a PostgreSQL server: the one place that defines it.
+//
+// The program's query, unchanged from the SQLite file's, is
+//     SELECT delo,nampns,adres,pstind FROM cartN
+//     WHERE (delo=:PD OR nampns LIKE :PF) ORDER BY nampns LIMIT 5
+// and the server should answer it as the program does on SQLite: names
+// matched whatever their letter case, Ё as Е, no escape character, in
+// Russian order, and from the indexes. Plain text LIKE heeds letter case,
+// and citext's LIKE folds only what its collation folds and can use no
+// index, so every search would read the whole table (both sides of the OR).
+//
+// So the name column has a type of its own, the domain nampns_text (text
+// in the ICU collation ru-RU-x-icu, which exists whatever locales the
+// system has, and gives Russian order), and LIKE between two such values
+// is an operator of the table's schema. Its function is plain SQL, which
+// the planner expands in place: for a pattern that begins with letters it
+// becomes a LIKE on the folded name (lower case in that collation, ё as е,
+// ESCAPE ''), which the expression index cartn_nampns_folded answers by
+// a range of its entries, and for "%" alone it becomes "the name is
+// there", a condition that only the partial index cartn_nampns_order
+// serves: it gives the names in order, so the first five are read and no
+// more. That index must stay out of reach of the other patterns: read in
+// name order while testing each name, a pattern whose names lie late in
+// the alphabet would read nearly the whole table before its first match,
+// and the planner cannot see that.
+//
+// Everything lives in one schema, the table's: a session that finds the
+// table on its search_path finds the operator there too.
+
+#include <array>
+#include <string_view>
+
+namespace nadbavka::pgcards {
+
+// Run with the search_path set to the schema.
+inline constexpr std::array kCreateCardTable = {
+    std::string_view{"CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\""},
+    std::string_view{
+        "CREATE FUNCTION nampns_like(name nampns_text, pattern nampns_text) RETURNS boolean\n"
+        "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
+        "  RETURN CASE WHEN pattern::text = '%' THEN octet_length(name::text) >= 0\n"
+        "              ELSE translate(lower(name::text COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
+        "                   LIKE translate(lower(pattern::text COLLATE \"ru-RU-x-icu\"), 'ё', 'е') ESCAPE ''\n"
+        "         END"},
+    std::string_view{"CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like)"},
+    std::string_view{"CREATE TABLE cartn (delo integer, nampns nampns_text, adres text, pstind text)"},
+};
+
+// Built after the copy, which is much faster than keeping them up to date
+// row by row.
+inline constexpr std::array kCreateCardIndexes = {
+    std::string_view{"CREATE INDEX cartn_delo ON cartn (delo)"},
+    std::string_view{"CREATE INDEX cartn_nampns_folded ON cartn\n"
+                     "  ((translate(lower(nampns::text COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
+    std::string_view{"CREATE INDEX cartn_nampns_order ON cartn (nampns)\n"
+                     "  WHERE delo = 0 OR octet_length(nampns::text) >= 0"},
+};
+
+// Drops the table and the domain with its LIKE.
+inline constexpr std::array kDropCardTable = {
+    std::string_view{"DROP TABLE IF EXISTS cartn"},
+    std::string_view{"DROP DOMAIN IF EXISTS nampns_text CASCADE"},
+};
+
+inline constexpr std::string_view kCopyCards = "COPY cartn (delo, nampns, adres, pstind) FROM STDIN";
+
+}  // namespace nadbavka::pgcards

@@ -1,0 +1,103 @@
+#include "tools/postgres/pg_session.h"
+
+#include <libpq-fe.h>
+
+#include <memory>
+
+namespace nadbavka::pgcards {
+namespace {
+
+using Result = std::unique_ptr<PGresult, decltype(&PQclear)>;
+
+std::string trimmed(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+PgSession::PgSession(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str()))
+{
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string message = trimmed(PQerrorMessage(conn_));
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw PgError("cannot connect: " + message);
+    }
+    // Quiet about "does not exist, skipping" and the like.
+    exec("SET client_min_messages = warning", "setting up the session");
+}
+
+PgSession::~PgSession()
+{
+    PQfinish(conn_);
+}
+
+void PgSession::fail(std::string_view doing) const
+{
+    throw PgError(std::string(doing) + ": " + trimmed(PQerrorMessage(conn_)));
+}
+
+void PgSession::exec(const std::string& sql, std::string_view doing)
+{
+    const Result result(PQexec(conn_, sql.c_str()), &PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+        fail(doing);
+}
+
+std::string PgSession::scalar(const std::string& sql, std::string_view doing)
+{
+    const Result result(PQexec(conn_, sql.c_str()), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        fail(doing);
+    if (PQntuples(result.get()) == 0 || PQgetisnull(result.get(), 0, 0))
+        return {};
+    return PQgetvalue(result.get(), 0, 0);
+}
+
+std::string PgSession::identifier(std::string_view name) const
+{
+    std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeIdentifier(conn_, name.data(), name.size()),
+                                                        &PQfreemem);
+    if (!quoted)
+        fail("quoting a name");
+    return quoted.get();
+}
+
+std::string PgSession::literal(std::string_view text) const
+{
+    std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeLiteral(conn_, text.data(), text.size()),
+                                                        &PQfreemem);
+    if (!quoted)
+        fail("quoting a text");
+    return quoted.get();
+}
+
+void PgSession::beginCopy(const std::string& sql)
+{
+    const Result result(PQexec(conn_, sql.c_str()), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COPY_IN)
+        fail("starting the copy");
+}
+
+void PgSession::sendCopyData(std::string_view bytes)
+{
+    if (PQputCopyData(conn_, bytes.data(), static_cast<int>(bytes.size())) != 1)
+        fail("sending the cards");
+}
+
+void PgSession::endCopy()
+{
+    if (PQputCopyEnd(conn_, nullptr) != 1)
+        fail("ending the copy");
+    const Result result(PQgetResult(conn_), &PQclear);
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        fail("copying the cards");
+    while (PGresult* rest = PQgetResult(conn_))
+        PQclear(rest);
+}
+
+}  // namespace nadbavka::pgcards
