@@ -1,6 +1,7 @@
 #include "lookup/ado_connection.h"
 
 #include "lookup/data_error.h"
+#include "lookup/sql_error_text.h"
 #include "lookup/unicode_like.h"
 
 #include <QFileInfo>
@@ -24,12 +25,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-QString errorText(const QSqlError& error)
-{
-    const QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("соединение с базой данных потеряно") : text;
 }
 
 } // namespace
@@ -124,7 +119,7 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     db.setDatabaseName(target_.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        return QStringLiteral("не удалось открыть базу данных «%1»: %2").arg(target_.path, errorText(db.lastError()));
+        return QStringLiteral("не удалось открыть базу данных «%1»: %2").arg(target_.path, sqlErrorText(db.lastError()));
     // A larger page cache keeps the indexes of a big file in memory between
     // searches. Not memory-mapped reads: a file cut short or overwritten in
     // place on the share would then end the program with a bus error.
@@ -144,10 +139,12 @@ QString AdoConnection::openPostgres(QSqlDatabase& db)
     db.setPort(target_.port);
     db.setDatabaseName(target_.database);
     db.setUserName(target_.user);
-    // The server itself refuses writes in this session.
-    db.setConnectOptions(QStringLiteral("connect_timeout=5;options='-c default_transaction_read_only=on'"));
+    // The server itself refuses writes in this session; a SELECT-only role
+    // is the administrator's second lock. The name shows who is connected.
+    db.setConnectOptions(QStringLiteral(
+        "connect_timeout=5;application_name=nadbavka;options='-c default_transaction_read_only=on'"));
     if (!db.open())
-        return QStringLiteral("не удалось подключиться к базе данных %1: %2").arg(target_.describe(), errorText(db.lastError()));
+        return QStringLiteral("не удалось подключиться к базе данных %1: %2").arg(target_.describe(), sqlErrorText(db.lastError()));
     return {};
 }
 
@@ -156,7 +153,7 @@ QString AdoConnection::checkStatements(QSqlDatabase& db)
     for (const QString& sql : std::as_const(checks_)) {
         QSqlQuery query(db);
         if (!query.prepare(sql))
-            return QStringLiteral("база данных %1 не подходит программе: %2").arg(target_.describe(), errorText(query.lastError()));
+            return QStringLiteral("база данных %1 не подходит программе: %2").arg(target_.describe(), sqlErrorText(query.lastError()));
     }
     return {};
 }

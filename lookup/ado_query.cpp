@@ -2,6 +2,7 @@
 
 #include "lookup/ado_connection.h"
 #include "lookup/data_error.h"
+#include "lookup/sql_error_text.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -58,14 +59,18 @@ void AdoQuery::fail(const QString& text) const { throw DataError(component_, tex
 void AdoQuery::open()
 {
     close();
-    try {
-        connection_.ensureOpen();
-    } catch (const Error& e) {
-        throw DataError(component_, e.message());
-    }
+    openConnection();
     QStringList columns;
     std::vector<RecordSet::Row> rows;
-    const QString problem = fetch(columns, rows);
+    QString problem = fetch(columns, rows);
+    if (!problem.isEmpty() && !connection_.isOpen()) {
+        // The server ended the session since the last search (it was
+        // restarted, say): a new session gets the answer.
+        columns.clear();
+        rows.clear();
+        openConnection();
+        problem = fetch(columns, rows);
+    }
     if (!problem.isEmpty()) {
         // The database may have changed under the connection (a file emptied
         // and put back): the next search opens it afresh.
@@ -79,6 +84,15 @@ void AdoQuery::open()
     Q_EMIT currentRowChanged(currentRow_);
 }
 
+void AdoQuery::openConnection()
+{
+    try {
+        connection_.ensureOpen();
+    } catch (const Error& e) {
+        throw DataError(component_, e.message());
+    }
+}
+
 // Runs the query and fetches its rows; gives what went wrong, or an empty text.
 QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
 {
@@ -86,11 +100,11 @@ QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
     QSqlQuery query(connection_.database());
     query.setForwardOnly(true);
     if (!query.prepare(limitedSql()))
-        return query.lastError().text();
+        return sqlErrorText(query.lastError());
     for (int i = 0; i < parameterCount(); ++i)
         query.bindValue(i, parameters_[static_cast<size_t>(i)]);
     if (!query.exec())
-        return query.lastError().text();
+        return sqlErrorText(query.lastError());
     const QSqlRecord header = query.record();
     for (int i = 0; i < header.count(); ++i)
         columns << header.fieldName(i);
@@ -101,7 +115,7 @@ QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
             row.push_back(query.value(i));
         rows.push_back(std::move(row));
     }
-    return query.lastError().isValid() ? query.lastError().text() : QString();
+    return query.lastError().isValid() ? sqlErrorText(query.lastError()) : QString();
 }
 
 void AdoQuery::close()

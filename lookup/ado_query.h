@@ -50,6 +50,7 @@ Q_SIGNALS:
 private:
     [[noreturn]] void fail(const QString& text) const;
     QString limitedSql() const;
+    void openConnection();
     QString fetch(QStringList& columns, std::vector<RecordSet::Row>& rows);
 
     AdoConnection& connection_;

@@ -1,11 +1,15 @@
-// The pensioner record source over real SQLite files made by the tests.
+// The pensioner record source over real SQLite files made by the tests, and
+// (NADBAVKA_TEST_ENGINE=postgres) over schemas of their own on a real
+// PostgreSQL server.
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/data_error.h"
 #include "lookup/data_source.h"
+#include "lookup/database_target.h"
 #include "lookup/grid_columns_model.h"
 #include "lookup/variant_text.h"
 #include "support/card_files.h"
+#include "support/card_store.h"
 #include "tools/cards/card_file_writer.h"
 
 #include <QFile>
@@ -14,6 +18,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -74,9 +79,11 @@ std::vector<Card> withCards(std::vector<Card> more)
 class RecordSource : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { REQUIRE_SERVER_IF_POSTGRES(); }
+
     void closedOpenWithRowsAndOpenWithout()
     {
-        CardFolder data(sampleCards());
+        CardStore data(sampleCards());
         Source s(data.database());
         QVERIFY(!s.query.isOpen());
         QCOMPARE(errorOf([&] { s.query.rowCount(); }),
@@ -107,47 +114,63 @@ private Q_SLOTS:
 
     void columnNamesInAnyCase()
     {
-        CardFolder data(sampleCards());
+        CardStore data(sampleCards());
         Source s(data.database());
         s.search(4711.0, QStringLiteral("SOS"));
         for (const char* name : {"DELO", "delo", "Delo", "NAMPNS", "ADRES", "PsTiNd"})
             QVERIFY2(!s.query.fieldValue(QString::fromLatin1(name)).isNull(), name);
     }
 
+    // On PostgreSQL the names come in Russian order, Latin after Cyrillic:
+    // where that differs, "onPostgres" gives the rows.
     void searches_data()
     {
         QTest::addColumn<QVariant>("pd");
         QTest::addColumn<QString>("pf");
         QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("onPostgres");
         QTest::newRow("six or more matches give the first five") << QVariant(0) << "Ромашк%"
             << QStringList{"Нулев Ноль Нулевич", "Ромашкин Алексей Петрович", "Ромашкин Глеб Петрович",
-                           "Ромашкина Анна Петровна", "Ромашкина Вера Петровна"};
+                           "Ромашкина Анна Петровна", "Ромашкина Вера Петровна"} << QStringList{};
         QTest::newRow("percent alone: every named card") << QVariant(0) << "%"
             << QStringList{"SOS", "Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
-                           "Иванов Иван Иванович"};
-        QTest::newRow("lower-case cyrillic") << QVariant(0) << "иванов%" << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"};
-        QTest::newRow("mixed case finds capitals") << QVariant(0) << "Петрова м%" << QStringList{"Нулев Ноль Нулевич", "ПЕТРОВА МАРИЯ СЕРГЕЕВНА"};
-        QTest::newRow("е finds ё") << QVariant(0) << "сидоров петр%" << QStringList{"Нулев Ноль Нулевич", "Сидоров Пётр Ильич"};
+                           "Иванов Иван Иванович"}
+            << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
+                           "Иванов Иван Иванович", "Нулев Ноль Нулевич"};
+        QTest::newRow("lower-case cyrillic") << QVariant(0) << "иванов%" << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"} << QStringList{};
+        QTest::newRow("mixed case finds capitals") << QVariant(0) << "Петрова м%" << QStringList{"Нулев Ноль Нулевич", "ПЕТРОВА МАРИЯ СЕРГЕЕВНА"} << QStringList{};
+        QTest::newRow("е finds ё") << QVariant(0) << "сидоров петр%" << QStringList{"Нулев Ноль Нулевич", "Сидоров Пётр Ильич"} << QStringList{};
+        QTest::newRow("ё finds е") << QVariant(0) << "БЁЛОВА%" << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"} << QStringList{};
         QTest::newRow("SOS comes with a case number") << QVariant(123.0) << "SOS"
-            << QStringList{"SOS", "Иванов Иван Иванович"};
-        QTest::newRow("SOS alone for an unknown number") << QVariant(31337.0) << "SOS" << QStringList{"SOS"};
+            << QStringList{"SOS", "Иванов Иван Иванович"} << QStringList{"Иванов Иван Иванович", "SOS"};
+        QTest::newRow("SOS in any case") << QVariant(31337.0) << "sOs" << QStringList{"SOS"} << QStringList{};
+        QTest::newRow("SOS alone for an unknown number") << QVariant(31337.0) << "SOS" << QStringList{"SOS"} << QStringList{};
         // Every name search also brings the card with case number 0.
-        QTest::newRow("case number zero as integer") << QVariant(0) << "Нет таких%" << QStringList{"Нулев Ноль Нулевич"};
-        QTest::newRow("case number zero as double") << QVariant(0.0) << "SOS" << QStringList{"SOS", "Нулев Ноль Нулевич"};
+        QTest::newRow("case number zero as integer") << QVariant(0) << "Нет таких%" << QStringList{"Нулев Ноль Нулевич"} << QStringList{};
+        QTest::newRow("case number zero as double") << QVariant(0.0) << "SOS" << QStringList{"SOS", "Нулев Ноль Нулевич"}
+            << QStringList{"Нулев Ноль Нулевич", "SOS"};
         QTest::newRow("shared case number in name order") << QVariant(500.0) << "SOS"
-            << QStringList{"SOS", "Белов Игорь Андреевич", "Белова Ольга Викторовна"};
+            << QStringList{"SOS", "Белов Игорь Андреевич", "Белова Ольга Викторовна"}
+            << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "SOS"};
         QTest::newRow("quotes and comment marks are text") << QVariant(0) << "O'Brien\"; DROP TABLE cartN; --%"
-            << QStringList{"Нулев Ноль Нулевич"};
+            << QStringList{"Нулев Ноль Нулевич"} << QStringList{};
         QTest::newRow("underscore is one character") << QVariant(0) << "Б_лова%"
-            << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"};
+            << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"} << QStringList{};
+        QTest::newRow("a wildcard first") << QVariant(0) << "%ильич"
+            << QStringList{"Долгов Степан Ильич", "Нулев Ноль Нулевич", "Сидоров Пётр Ильич"} << QStringList{};
+        QTest::newRow("a backslash is no escape") << QVariant(0) << "я\\%" << QStringList{"Нулев Ноль Нулевич", "Я\\Слеш"} << QStringList{};
     }
     void searches()
     {
         QFETCH(QVariant, pd);
         QFETCH(QString, pf);
         QFETCH(QStringList, names);
-        CardFolder data(withCards({{.delo = 777, .nampns = "SOS", .adres = "x", .pstind = "1"},
-                                   {.delo = 0, .nampns = "Нулев Ноль Нулевич", .adres = "x", .pstind = "1"}}));
+        QFETCH(QStringList, onPostgres);
+        if (engineUnderTest() == Engine::Postgres && !onPostgres.isEmpty())
+            names = onPostgres;
+        CardStore data(withCards({{.delo = 777, .nampns = "SOS", .adres = "x", .pstind = "1"},
+                                  {.delo = 0, .nampns = "Нулев Ноль Нулевич", .adres = "x", .pstind = "1"},
+                                  {.delo = 778, .nampns = "Я\\Слеш", .adres = "x", .pstind = "1"}}));
         Source s(data.database());
         s.search(pd, pf);
         QCOMPARE(s.names(), names);
@@ -155,22 +178,27 @@ private Q_SLOTS:
         QCOMPARE(s.query.currentRow(), names.isEmpty() ? -1 : 0);
     }
 
-    // The order is the engine's plain one, by character code: Russian
-    // alphabetical within one letter case, Ё apart from Е.
-    void nameOrderIsByCharacterCode()
+    // SQLite's plain order is by character code: Russian alphabetical
+    // within one letter case, Ё apart from Е. PostgreSQL's is Russian: case
+    // and Ё/Е count only between names that are otherwise the same.
+    void nameOrder()
     {
-        CardFolder data({{.delo = 1, .nampns = "Яшин", .adres = "", .pstind = ""},
-                         {.delo = 1, .nampns = "абрамов", .adres = "", .pstind = ""},
-                         {.delo = 1, .nampns = "Ёлкин", .adres = "", .pstind = ""},
-                         {.delo = 1, .nampns = "Абрамов", .adres = "", .pstind = ""},
-                         {.delo = 1, .nampns = "Жуков", .adres = "", .pstind = ""}});
+        CardStore data({{.delo = 1, .nampns = "Яшин", .adres = "", .pstind = ""},
+                        {.delo = 1, .nampns = "абрамов", .adres = "", .pstind = ""},
+                        {.delo = 1, .nampns = "Ёлкин", .adres = "", .pstind = ""},
+                        {.delo = 1, .nampns = "Абрамов", .adres = "", .pstind = ""},
+                        {.delo = 1, .nampns = "Жуков", .adres = "", .pstind = ""}});
         Source s(data.database());
         s.search(1.0, QStringLiteral("SOS"));
-        QCOMPARE(s.names(), (QStringList{"Ёлкин", "Абрамов", "Жуков", "Яшин", "абрамов"}));
+        if (engineUnderTest() == Engine::Sqlite)
+            QCOMPARE(s.names(), (QStringList{"Ёлкин", "Абрамов", "Жуков", "Яшин", "абрамов"}));
+        else
+            QCOMPARE(s.names(), (QStringList{"абрамов", "Абрамов", "Ёлкин", "Жуков", "Яшин"}));
     }
 
     void missingFileIsNotCreatedAndIsTriedAgain()
     {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("carta.db"));
         Source s(path);
@@ -199,6 +227,7 @@ private Q_SLOTS:
     }
     void unusableFilesAreReportedAndLeftAlone()
     {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
         QFETCH(QByteArray, bytes);
         QFETCH(QString, says);
         QTemporaryDir dir;
@@ -232,27 +261,40 @@ private Q_SLOTS:
         QCOMPARE(fileDigest(path), before);
     }
 
+    // On the server the role may write (it owns the table and may create
+    // in the schema): the session itself refuses.
     void theEngineRefusesWrites()
     {
-        CardFolder data(sampleCards());
+        CardStore data(sampleCards());
+        const bool server = data.engine() == Engine::Postgres;
+        if (server)
+            data.server().asAdmin(QStringLiteral("ALTER TABLE cartn OWNER TO %1; GRANT CREATE ON SCHEMA %1 TO %1")
+                                      .arg(data.server().role()));
         const QByteArray before = fileDigest(data.database());
         Source s(data.database());
         s.connection.open();
-        for (const char* sql : {"DELETE FROM cartN", "UPDATE cartN SET nampns = 'x'",
-                                "INSERT INTO cartN(delo) VALUES (1)", "CREATE TABLE t(x)", "DROP INDEX cartN_delo"}) {
+        for (const char* sql : {"DELETE FROM cartN", "UPDATE cartN SET nampns = 'x'", "INSERT INTO cartN(delo) VALUES (1)",
+                                "CREATE TABLE t(x integer)", "DROP INDEX cartN_delo"}) {
             QSqlQuery write(s.connection.database());
             QVERIFY2(!write.exec(QString::fromLatin1(sql)), sql);
-            QVERIFY2(write.lastError().text().contains(QStringLiteral("readonly")), qPrintable(write.lastError().text()));
+            const QString refusal = server ? QStringLiteral("read-only transaction") : QStringLiteral("readonly");
+            QVERIFY2(write.lastError().text().contains(refusal), qPrintable(write.lastError().text()));
         }
         s.search(123.0, QStringLiteral("SOS"));
-        QCOMPARE(s.query.rowCount(), 1);
+        QCOMPARE(s.names(), QStringList{"Иванов Иван Иванович"});
+        s.search(0, QStringLiteral("%"));
+        QCOMPARE(s.query.rowCount(), 5);
         s.connection.close();
-        QCOMPARE(fileDigest(data.database()), before);
+        if (!server)
+            QCOMPARE(fileDigest(data.database()), before);
     }
 
-    void aFileReplacedOrDeletedWhileOpen()
+    // Replaced while the connection is open, then out of reach (the file
+    // moved aside, the server stopped) and back: each search sees the
+    // database as it is then.
+    void theDatabaseReplacedOrGoneWhileOpen()
     {
-        CardFolder data(sampleCards());
+        CardStore data(sampleCards());
         Source s(data.database());
         s.search(123.0, QStringLiteral("SOS"));
         QCOMPARE(s.names(), QStringList{"Иванов Иван Иванович"});
@@ -261,17 +303,147 @@ private Q_SLOTS:
         s.search(123.0, QStringLiteral("SOS"));
         QCOMPARE(s.names(), QStringList{"Новиков Новый Новович"});
 
-        QVERIFY(QFile::rename(data.database(), data.database() + QStringLiteral(".away")));
-        QVERIFY(errorOf([&] { s.search(123.0, QStringLiteral("SOS")); }).contains(QStringLiteral("не найден")));
+        data.goAway();
+        const QString error = errorOf([&] { s.search(123.0, QStringLiteral("SOS")); });
+        data.comeBack();
+        const QString says = data.engine() == Engine::Sqlite ? QStringLiteral("ADOcart: ADOCon: файл базы данных «")
+                                                             : QStringLiteral("ADOcart: ADOCon: не удалось подключиться к базе данных ");
+        QVERIFY2(error.startsWith(says), qPrintable(error));
         QVERIFY(!s.query.isOpen());
-        QVERIFY(QFile::rename(data.database() + QStringLiteral(".away"), data.database()));
         s.search(123.0, QStringLiteral("SOS"));
         QCOMPARE(s.names(), QStringList{"Новиков Новый Новович"});
     }
 
+    void theServerDownAtTheStartThenUp()
+    {
+        REQUIRE_ENGINE(Engine::Postgres, "a server to stop");
+        CardStore data(sampleCards());
+        Source s(data.database());
+        data.goAway();
+        const QString atStart = errorOf([&] { s.connection.open(); });
+        const QString atSearch = errorOf([&] { s.search(123.0, QStringLiteral("SOS")); });
+        data.comeBack();
+        const QString where = QStringLiteral("%1@%2:%3/%4")
+                                  .arg(data.server().role(), qEnvironmentVariable("NADBAVKA_PG_HOST"),
+                                       qEnvironmentVariable("NADBAVKA_PG_PORT"), qEnvironmentVariable("NADBAVKA_PG_DATABASE"));
+        QVERIFY2(atStart.startsWith(QStringLiteral("ADOCon: не удалось подключиться к базе данных %1: ").arg(where)),
+                 qPrintable(atStart));
+        QVERIFY2(atSearch.startsWith(QStringLiteral("ADOcart: ADOCon: не удалось подключиться")), qPrintable(atSearch));
+        QVERIFY(!s.connection.isOpen());
+        s.search(123.0, QStringLiteral("SOS"));
+        QCOMPARE(s.names(), QStringList{"Иванов Иван Иванович"});
+    }
+
+    // A restart ends every session: the first search after it connects
+    // anew by itself and finds its cards.
+    void aServerRestartBetweenTwoSearches()
+    {
+        REQUIRE_ENGINE(Engine::Postgres, "a server to restart");
+        CardStore data(sampleCards());
+        Source s(data.database());
+        s.search(123.0, QStringLiteral("SOS"));
+        PostgresCards::controlServer("restart");
+        s.search(0, QStringLiteral("иванов%"));
+        QCOMPARE(s.names(), QStringList{"Иванов Иван Иванович"});
+        QVERIFY(s.connection.isOpen());
+    }
+
+    // What a database administrator may get wrong, found when the
+    // connection opens (every statement is prepared then) or, once it is
+    // open, by the search's own preparation, and a missing privilege by
+    // the run: the server's words each time.
+    void unusableServerTablesAreReported_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("says");
+        QTest::addColumn<bool>("atPrepare");
+        QTest::newRow("no table") << "DROP TABLE cartn" << "relation \"cartn\" does not exist" << true;
+        QTest::newRow("a column missing") << "ALTER TABLE cartn DROP COLUMN pstind" << "column \"pstind\" does not exist" << true;
+        QTest::newRow("no way into the schema") << "REVOKE USAGE ON SCHEMA %1 FROM %1" << "relation \"cartn\" does not exist" << true;
+        QTest::newRow("no SELECT") << "REVOKE SELECT ON cartn FROM %1" << "permission denied for table cartn" << false;
+    }
+    void unusableServerTablesAreReported()
+    {
+        REQUIRE_ENGINE(Engine::Postgres, "the server's own tables and roles");
+        QFETCH(QString, change);
+        QFETCH(QString, says);
+        QFETCH(bool, atPrepare);
+        for (const bool openFirst : {false, true}) {
+            CardStore data(sampleCards());
+            Source s(data.database());
+            if (openFirst)
+                s.search(123.0, QStringLiteral("SOS"));
+            data.server().asAdmin(QString(change).replace(QLatin1String("%1"), data.server().role()));
+            const QString error = errorOf([&] { s.search(123.0, QStringLiteral("SOS")); });
+            const QString who = openFirst || !atPrepare ? QStringLiteral("ADOcart: ERROR: ")
+                                                        : QStringLiteral("ADOcart: ADOCon: база данных ");
+            QVERIFY2(error.startsWith(who) && error.contains(says) && !error.contains(QStringLiteral("syntax error")),
+                     qPrintable(error));
+            QVERIFY(!s.query.isOpen());
+        }
+    }
+
+    // The password comes from libpq's password file, never from the
+    // program; a wrong one is said without the secret.
+    void aPasswordFromThePasswordFile()
+    {
+        REQUIRE_ENGINE(Engine::Postgres, "a server that asks for a password");
+        const QString role = qEnvironmentVariable("NADBAVKA_PG_PASSWORD_ROLE");
+        const QString passfile = qEnvironmentVariable("NADBAVKA_PG_PASSFILE");
+        QFile file(passfile);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString secret = QString::fromUtf8(file.readAll()).trimmed().section(QLatin1Char(':'), 4);
+        QVERIFY(!secret.isEmpty());
+        CardStore data(sampleCards());
+        data.server().asAdmin(QStringLiteral("GRANT %1 TO %2; ALTER ROLE %2 SET search_path = %1").arg(data.server().role(), role));
+        const QByteArray before = qgetenv("PGPASSFILE");
+        QTemporaryDir empty;
+        const QString none = empty.filePath(QStringLiteral("none"));
+        for (const QString& given : {passfile, none}) {
+            qputenv("PGPASSFILE", QFile::encodeName(given));
+            Source s(data.server().connectionStringFor(role));
+            const QString error = errorOf([&] { s.search(123.0, QStringLiteral("SOS")); });
+            if (given == passfile) {
+                QCOMPARE(error, QStringLiteral("(no error)"));
+                QCOMPARE(s.names(), QStringList{"Иванов Иван Иванович"});
+            } else {
+                QVERIFY2(error.contains(QStringLiteral("password")) && !error.contains(secret), qPrintable(error));
+            }
+        }
+        qputenv("PGPASSFILE", before);
+        data.server().asAdmin(QStringLiteral("ALTER ROLE %1 RESET search_path; REVOKE %2 FROM %1").arg(role, data.server().role()));
+    }
+
+    void connectionStrings_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("a file") << "/srv/nadbavka/DATA/carta.db" << "/srv/nadbavka/DATA/carta.db";
+        QTest::newRow("a server") << "postgresql://reader@db.example:5433/pension" << "reader@db.example:5433/pension";
+        QTest::newRow("the default port") << "postgres://reader@db.example/pension" << "reader@db.example:5432/pension";
+        QTest::newRow("a password") << "postgresql://reader:s3cret@db.example/pension"
+                                    << "Строка подключения к базе данных не должна содержать пароль: его берут из ~/.pgpass";
+        QTest::newRow("no database") << "postgresql://reader@db.example/"
+                                     << "Строка подключения к базе данных «postgresql://reader@db.example/» не читается: "
+                                        "нужна форма postgresql://пользователь@сервер:порт/база";
+    }
+    void connectionStrings()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, result);
+        QString described;
+        try {
+            described = DatabaseTarget::parse(text).describe();
+        } catch (const Error& e) {
+            described = e.message();
+        }
+        QCOMPARE(described, result);
+    }
+
+    // On the server the bytes that are not UTF-8 were replaced when loaded.
     void nullValuesAndInvalidText()
     {
-        CardFolder data({{.delo = 42, .nampns = "Безадресный", .adres = std::nullopt, .pstind = std::nullopt},
+        CardStore data({{.delo = 42, .nampns = "Безадресный", .adres = std::nullopt, .pstind = std::nullopt},
                          {.delo = 43, .nampns = std::string("Бит\xFF\xFE"), .adres = "x", .pstind = "1"}});
         Source s(data.database());
         s.search(42.0, QStringLiteral("SOS"));
@@ -284,7 +456,7 @@ private Q_SLOTS:
 
     void boundControlsFollowTheCurrentRow()
     {
-        CardFolder data(sampleCards());
+        CardStore data(sampleCards());
         Source s(data.database());
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
