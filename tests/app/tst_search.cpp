@@ -1,4 +1,5 @@
-// Searching by case number and by name, through the real window.
+// Searching by case number and by name, through the real window, over
+// SQLite files and (NADBAVKA_TEST_ENGINE=postgres) over the tests' server.
 #include "app/application.h"
 #include "lookup/ado_query.h"
 #include "lookup/message_box.h"
@@ -116,6 +117,8 @@ void searchName(TFmkolm* w, const QString& name)
 class Search : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { REQUIRE_SERVER_IF_POSTGRES(); }
+
     void byCaseNumber_data()
     {
         QTest::addColumn<QString>("typed");
@@ -205,7 +208,9 @@ private Q_SLOTS:
         w->Edinput->setText(QStringLiteral("123"));
         click(w->bbFind);
         QCOMPARE(w->ADOcart->rowCount(), 2);
-        QCOMPARE(w->DBENampns->text(), QStringLiteral("SOS")); // first in name order
+        // The first in name order: Latin after Cyrillic in Russian order.
+        QCOMPARE(w->DBENampns->text(), engineUnderTest() == Engine::Sqlite ? QStringLiteral("SOS")
+                                                                           : QStringLiteral("Иванов Иван Иванович"));
     }
 
     void byName_data()
@@ -327,7 +332,7 @@ private Q_SLOTS:
         w->Edinput->setText(QStringLiteral("42"));
         ModalBoxes boxes;
         if (closed) {
-            QVERIFY(QFile::remove(w.data.database()));
+            w.data.goAway();
             click(w->BBFIO); // the open fails: two boxes, the grid stays
         } else {
             w->EditFIO->setText(QStringLiteral("Никогонет"));
@@ -345,7 +350,7 @@ private Q_SLOTS:
     {
         ShownWindow w;
         QVERIFY(w.active());
-        QVERIFY(QFile::remove(w.data.database()));
+        w.data.goAway();
         const int beeps = lookup::beepsSounded();
         for (const bool byName : {false, true}) {
             ModalBoxes boxes;
@@ -437,11 +442,9 @@ private Q_SLOTS:
 
     void aSearchByNameThatFindsNothingWhileTheGridIsShown()
     {
-        CardFolder data(sampleCards()); // no card numbered 0 here
-        TFmkolm window(Locations::inFolder(data.folder()));
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ShownWindow w(sampleCards()); // no card numbered 0 here
+        QVERIFY(w.active());
+        TFmkolm& window = *w.window;
         searchName(&window, QStringLiteral("Бел"));
         QCOMPARE(searchState(&window), QStringLiteral("results"));
         const int beeps = lookup::beepsSounded();
@@ -490,6 +493,7 @@ private Q_SLOTS:
     }
     void oddNamesArePastedAndFound()
     {
+        REQUIRE_ENGINE(Engine::Sqlite, "the shared file of odd names");
         QFETCH(QString, pasted);
         QFETCH(QList<qlonglong>, found);
         TFmkolm window(Locations::inFolder(qEnvironmentVariable("NADBAVKA_ODD_DATA")));
@@ -522,6 +526,7 @@ private Q_SLOTS:
     }
     void theDatabaseGoesAwayBetweenSearchesAndComesBack()
     {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
         QFETCH(QString, fault);
         ShownWindow w;
         QVERIFY(w.active());
@@ -569,10 +574,51 @@ private Q_SLOTS:
         QVERIFY(OperatorInput::of(*w.window) == before);
     }
 
+    // The server stopped between two searches, then started again, or
+    // restarted in between: the search while it is down says so, the
+    // search after it finds the card (after a restart with no box at all),
+    // and the operator's input stays throughout.
+    void theServerGoesAwayBetweenSearchesAndComesBack_data()
+    {
+        QTest::addColumn<bool>("downMeanwhile");
+        QTest::newRow("stopped, then started") << true;
+        QTest::newRow("restarted") << false;
+    }
+    void theServerGoesAwayBetweenSearchesAndComesBack()
+    {
+        REQUIRE_ENGINE(Engine::Postgres, "a server to stop");
+        QFETCH(bool, downMeanwhile);
+        ShownWindow w;
+        QVERIFY(w.active());
+        OperatorInput::fillIn(*w.window, QStringLiteral("123"));
+        click(w->bbFind);
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
+        const OperatorInput before = OperatorInput::of(*w.window);
+        if (downMeanwhile) {
+            w.data.goAway();
+            ModalBoxes boxes;
+            click(w->bbFind);
+            QCOMPARE(boxes.texts(), (QStringList{"Ошибка при открытии базы CART",
+                                                 "ADOcart: Cannot perform this operation on a closed dataset."}));
+            QCOMPARE(w->DBENampns->text(), QString());
+            w.data.comeBack();
+        } else {
+            PostgresCards::controlServer("restart");
+        }
+        ModalBoxes boxes;
+        w->Edinput->setText(QStringLiteral("4711"));
+        click(w->bbFind);
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));
+        w->Edinput->setText(QStringLiteral("123"));
+        QVERIFY(OperatorInput::of(*w.window) == before);
+    }
+
     // A corrected file copied over the old one (the same file, new bytes)
     // while the program runs: the next search reads the correction.
     void aCorrectedCopyPutInPlaceIsReadAfresh()
     {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
         ShownWindow w;
         QVERIFY(w.active());
         w->Edinput->setText(QStringLiteral("123"));

@@ -1,15 +1,17 @@
 #pragma once
 
 #include "app/tfm_kolm.h"
-#include "support/card_files.h"
+#include "support/card_store.h"
 
 #include <QTest>
 #include <memory>
 
-// A main window over a data folder of the test's own, shown and active.
+// A main window over cards of the test's own, in the engine under test
+// (a data folder with its file, or a schema on the server), shown and active.
 struct ShownWindow {
     explicit ShownWindow(const std::vector<Card>& cards = sampleCards())
-        : data(cards), window(std::make_unique<TFmkolm>(Locations::inFolder(data.folder())))
+        : data(cards),
+          window(std::make_unique<TFmkolm>(Locations{data.database(), Locations::inFolder(data.folder()).reportProject}))
     {
         window->show();
         window->activateWindow();
@@ -17,6 +19,6 @@ struct ShownWindow {
     bool active() { return QTest::qWaitForWindowActive(window.get()); }
     TFmkolm* operator->() const { return window.get(); }
 
-    CardFolder data;
+    CardStore data;
     std::unique_ptr<TFmkolm> window;
 };

@@ -9,6 +9,12 @@ CardStore::CardStore(const std::vector<Card>& cards)
         postgres_.emplace(cards);
 }
 
+CardStore::~CardStore()
+{
+    if (gone_)
+        comeBack();
+}
+
 QString CardStore::database() const { return postgres_ ? postgres_->connectionString() : folder_.database(); }
 
 void CardStore::replaceWith(const std::vector<Card>& cards)
@@ -21,6 +27,7 @@ void CardStore::replaceWith(const std::vector<Card>& cards)
 
 void CardStore::goAway()
 {
+    gone_ = true;
     if (postgres_)
         PostgresCards::controlServer("stop");
     else if (!QFile::rename(folder_.database(), folder_.database() + QStringLiteral(".away")))
@@ -29,6 +36,7 @@ void CardStore::goAway()
 
 void CardStore::comeBack()
 {
+    gone_ = false;
     if (postgres_)
         PostgresCards::controlServer("start");
     else if (!QFile::rename(folder_.database() + QStringLiteral(".away"), folder_.database()))

@@ -14,6 +14,7 @@
 class CardStore {
 public:
     explicit CardStore(const std::vector<Card>& cards);
+    ~CardStore();
 
     Engine engine() const { return postgres_ ? Engine::Postgres : Engine::Sqlite; }
     // What the program is given as its database.
@@ -22,7 +23,7 @@ public:
     void replaceWith(const std::vector<Card>& cards);
 
     // The database out of reach, then back: the file moved aside, or the
-    // server stopped.
+    // server stopped. A store that goes out of reach comes back at its end.
     void goAway();
     void comeBack();
 
@@ -32,4 +33,5 @@ public:
 private:
     CardFolder folder_;
     std::optional<PostgresCards> postgres_;
+    bool gone_ = false;
 };
