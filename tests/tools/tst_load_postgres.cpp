@@ -1,0 +1,186 @@
+// The PostgreSQL card loader and its schema, on the tests' server: what
+// the tool writes, what it refuses, and which index serves each search.
+
+#include "lookup/ado_connection.h"
+#include "lookup/pensioner_query.h"
+#include "support/odd_cards.h"
+#include "support/postgres_cards.h"
+#include "support/test_engine.h"
+#include "tools/cards/card_file_writer.h"
+#include "tools/cards/card_generator.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTest>
+
+using nadbavka::cards::Card;
+
+namespace {
+
+struct Run {
+    int exitCode;
+    QString errors;
+};
+
+Run loadTool(const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(NADBAVKA_LOAD_POSTGRES), arguments);
+    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit)
+        qFatal("nadbavka-load-postgres did not finish");
+    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError())};
+}
+
+QString adminUri()
+{
+    return QStringLiteral("postgresql://%1@%2:%3/%4")
+        .arg(qEnvironmentVariable("NADBAVKA_PG_ADMIN"), qEnvironmentVariable("NADBAVKA_PG_HOST"),
+             qEnvironmentVariable("NADBAVKA_PG_PORT"), qEnvironmentVariable("NADBAVKA_PG_DATABASE"));
+}
+
+// The table's rows in case-number order, each as its four values' text.
+QStringList rowsOf(lookup::AdoConnection& connection)
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(QStringLiteral("SELECT delo, nampns, adres, pstind FROM cartN ORDER BY delo")))
+        qFatal("cannot read the table back");
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < 4; ++i)
+            values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QString rowOf(const Card& card)
+{
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? QString::fromUtf8(value->data(), static_cast<qsizetype>(value->size())) : QStringLiteral("NULL");
+    };
+    return QStringList{card.delo ? QString::number(*card.delo) : QStringLiteral("NULL"), text(card.nampns),
+                       text(card.adres), text(card.pstind)}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class LoadPostgres : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        if (!postgresUnavailable().isEmpty())
+            QSKIP(qPrintable(postgresUnavailable()));
+    }
+
+    // Tabs, line breaks, backslashes and NULLs arrive as they were; a NUL
+    // or bytes that are not UTF-8, which the server's text cannot hold,
+    // arrive as U+FFFD, and the tool says how many.
+    void theCardsOfACardFileArriveAsTheyWere()
+    {
+        std::vector<Card> cards = oddcards::all();
+        cards.push_back({.delo = 300, .nampns = "Слеш \\ обратный", .adres = std::nullopt, .pstind = std::nullopt});
+        cards.push_back({.delo = std::nullopt, .nampns = std::nullopt, .adres = "\t\r\n", .pstind = ""});
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("carta.db"));
+        nadbavka::cards::writeCardFile(file.toStdString(), cards);
+        PostgresCards data({});
+
+        const Run run = loadTool({QStringLiteral("--from"), file, QStringLiteral("--schema"), data.role(),
+                                  QStringLiteral("--grant"), data.role(), QStringLiteral("--replace"), adminUri()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(QStringLiteral("%1 cards written to %2.cartn").arg(cards.size()).arg(data.role())),
+                 qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(QStringLiteral("3 bytes (NULs, or not UTF-8) became U+FFFD")), qPrintable(run.errors));
+
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+        connection.open();
+        QStringList expected;
+        for (const Card& card : cards) // reading UTF-8 gives U+FFFD for each stray byte too
+            expected << rowOf(card).replace(QChar(0), QChar(0xFFFD));
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const auto number = [](const QString& row) { return row.section(QLatin1Char('|'), 0, 0); };
+            return number(a) == QLatin1String("NULL") ? false
+                 : number(b) == QLatin1String("NULL") ? true
+                                                      : number(a).toLongLong() < number(b).toLongLong();
+        });
+        QCOMPARE(rowsOf(connection), expected);
+    }
+
+    void whatTheToolRefuses_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a table there already") << QStringList{} << 1 << "exists already in the schema";
+        QTest::newRow("a password in the string") << QStringList{QStringLiteral("password")} << 2
+                                                  << "put the password into ~/.pgpass";
+        QTest::newRow("a file that is no card file") << QStringList{QStringLiteral("--replace"), QStringLiteral("--from"),
+                                                                     QStringLiteral("/dev/null")}
+                                                     << 1 << "not a card file";
+    }
+    void whatTheToolRefuses()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, says);
+        PostgresCards data({{.delo = 1, .nampns = "Прежний", .adres = "x", .pstind = "1"}});
+        QString target = adminUri();
+        if (arguments == QStringList{QStringLiteral("password")}) {
+            arguments.clear();
+            target.replace(QLatin1String("@"), QLatin1String(":s3cret@"));
+        }
+        const Run run = loadTool(arguments + QStringList{QStringLiteral("--schema"), data.role(), target});
+        QCOMPARE(run.exitCode, exitCode);
+        QVERIFY2(run.errors.contains(says), qPrintable(run.errors));
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+        connection.open();
+        QCOMPARE(rowsOf(connection), QStringList{"1|Прежний|x|1"}); // the old table stays
+    }
+
+    // Through the program's own session, with table scans made as dear as
+    // the planner allows: the plan names the index that can answer.
+    void eachSearchIsServedFromItsIndex_data()
+    {
+        QTest::addColumn<int>("pd");
+        QTest::addColumn<QString>("pf");
+        QTest::addColumn<QStringList>("indexes");
+        QTest::newRow("case number") << 4711 << "SOS" << QStringList{"cartn_delo", "cartn_nampns_folded"};
+        QTest::newRow("a name beginning") << 0 << "смирнов%" << QStringList{"cartn_delo", "cartn_nampns_folded"};
+        QTest::newRow("every name") << 0 << "%" << QStringList{"cartn_nampns_order"};
+        QTest::newRow("a wildcard first") << 0 << "%ильич" << QStringList{};
+    }
+    void eachSearchIsServedFromItsIndex()
+    {
+        QFETCH(int, pd);
+        QFETCH(QString, pf);
+        QFETCH(QStringList, indexes);
+        nadbavka::cards::CardGenerator generator(5);
+        std::vector<Card> cards;
+        for (int i = 0; i < 2000; ++i)
+            cards.push_back(generator.next());
+        PostgresCards data(cards);
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+        connection.open();
+        QSqlQuery query(connection.database());
+        QVERIFY(query.exec(QStringLiteral("SET enable_seqscan = off")));
+        QString sql = lookup::pensionerQuerySql() + QStringLiteral("\nLIMIT 5");
+        sql.replace(QLatin1String(":PD"), QString::number(pd)).replace(QLatin1String(":PF"), QLatin1Char('\'') + pf + QLatin1Char('\''));
+        QVERIFY(query.exec(QStringLiteral("EXPLAIN ") + sql));
+        QString plan;
+        while (query.next())
+            plan += query.value(0).toString() + QLatin1Char('\n');
+        QStringList used;
+        for (const char* name : {"cartn_delo", "cartn_nampns_folded", "cartn_nampns_order"})
+            if (plan.contains(QLatin1String(name)))
+                used << QString::fromLatin1(name);
+        QVERIFY2(used == indexes, qPrintable(plan));
+    }
+};
+
+QTEST_GUILESS_MAIN(LoadPostgres)
+#include "tst_load_postgres.moc"
