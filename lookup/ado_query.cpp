@@ -93,6 +93,16 @@ void AdoQuery::openConnection()
     }
 }
 
+// A server's text holds no NUL, and the driver would cut its statement at
+// one: a NUL goes as U+FFFD, which is what a NUL in a card became when the
+// cards were loaded.
+QVariant AdoQuery::boundValue(const QVariant& value) const
+{
+    if (connection_.target().engine != DatabaseTarget::Engine::Postgres || value.typeId() != QMetaType::QString)
+        return value;
+    return QString(value.toString()).replace(QChar(0), QChar(0xFFFD));
+}
+
 // Runs the query and fetches its rows; gives what went wrong, or an empty text.
 QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
 {
@@ -102,7 +112,7 @@ QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
     if (!query.prepare(limitedSql()))
         return sqlErrorText(query.lastError());
     for (int i = 0; i < parameterCount(); ++i)
-        query.bindValue(i, parameters_[static_cast<size_t>(i)]);
+        query.bindValue(i, boundValue(parameters_[static_cast<size_t>(i)]));
     if (!query.exec())
         return sqlErrorText(query.lastError());
     const QSqlRecord header = query.record();

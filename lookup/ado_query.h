@@ -51,6 +51,7 @@ private:
     [[noreturn]] void fail(const QString& text) const;
     QString limitedSql() const;
     void openConnection();
+    QVariant boundValue(const QVariant& value) const;
     QString fetch(QStringList& columns, std::vector<RecordSet::Row>& rows);
 
     AdoConnection& connection_;

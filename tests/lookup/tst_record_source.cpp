@@ -158,6 +158,10 @@ private Q_SLOTS:
             << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"} << QStringList{};
         QTest::newRow("a wildcard first") << QVariant(0) << "%ильич"
             << QStringList{"Долгов Степан Ильич", "Нулев Ноль Нулевич", "Сидоров Пётр Ильич"} << QStringList{};
+        // The server holds the NUL of a loaded card as U+FFFD.
+        QTest::newRow("a NUL is a character like any") << QVariant(0) << QString::fromUtf16(u"Нулев\u0000%", 7)
+            << QStringList{"Нулев Ноль Нулевич", QString::fromUtf16(u"Нулёв\u0000Сим", 9)}
+            << QStringList{"Нулев Ноль Нулевич", QString::fromUtf16(u"Нулёв\uFFFDСим", 9)};
         QTest::newRow("a backslash is no escape") << QVariant(0) << "я\\%" << QStringList{"Нулев Ноль Нулевич", "Я\\Слеш"} << QStringList{};
     }
     void searches()
@@ -170,7 +174,8 @@ private Q_SLOTS:
             names = onPostgres;
         CardStore data(withCards({{.delo = 777, .nampns = "SOS", .adres = "x", .pstind = "1"},
                                   {.delo = 0, .nampns = "Нулев Ноль Нулевич", .adres = "x", .pstind = "1"},
-                                  {.delo = 778, .nampns = "Я\\Слеш", .adres = "x", .pstind = "1"}}));
+                                  {.delo = 778, .nampns = "Я\\Слеш", .adres = "x", .pstind = "1"},
+                                  {.delo = 779, .nampns = std::string("Нулёв\0Сим", 17), .adres = "x", .pstind = "1"}}));
         Source s(data.database());
         s.search(pd, pf);
         QCOMPARE(s.names(), names);
