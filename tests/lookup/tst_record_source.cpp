@@ -426,6 +426,7 @@ private Q_SLOTS:
         QTest::newRow("a file") << "/srv/nadbavka/DATA/carta.db" << "/srv/nadbavka/DATA/carta.db";
         QTest::newRow("a server") << "postgresql://reader@db.example:5433/pension" << "reader@db.example:5433/pension";
         QTest::newRow("the default port") << "postgres://reader@db.example/pension" << "reader@db.example:5432/pension";
+        QTest::newRow("the local socket") << "postgresql://reader@/pension" << "reader@localhost:5432/pension";
         QTest::newRow("a password") << "postgresql://reader:s3cret@db.example/pension"
                                     << "Строка подключения к базе данных не должна содержать пароль: его берут из ~/.pgpass";
         QTest::newRow("no database") << "postgresql://reader@db.example/"
