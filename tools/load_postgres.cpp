@@ -6,8 +6,8 @@
 #include "tools/cards/card_generator.h"
 #include "tools/cards/demo_cards.h"
 #include "tools/postgres/card_loader.h"
+#include "tools/tool_main.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -41,15 +41,6 @@ struct Options {
     nadbavka::pgcards::LoadOptions load;
 };
 
-std::optional<std::uint64_t> parseNumber(std::string_view text)
-{
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // A password given in the URI would stay in the shell's history and in ps.
 bool hasPassword(std::string_view uri)
 {
@@ -80,7 +71,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
             else
                 options.load.readers.push_back(value);
         } else if (arg == "--count" || arg == "--seed") {
-            const auto value = hasValue ? parseNumber(args[++i]) : std::nullopt;
+            const auto value = hasValue ? nadbavka::tools::parseNumber(args[++i]) : std::nullopt;
             if (!value) {
                 std::cerr << arg << " wants a non-negative whole number\n";
                 return std::nullopt;
@@ -138,21 +129,5 @@ int load(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (const std::string_view arg : args)
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-    const std::optional<Options> options = parseOptions(args);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    try {
-        return load(*options);
-    } catch (const std::exception& error) {
-        std::cerr << "nadbavka-load-postgres: " << error.what() << '\n';
-        return 1;
-    }
+    return nadbavka::tools::toolMain<Options>("nadbavka-load-postgres", kUsage, argc, argv, parseOptions, load);
 }

@@ -3,8 +3,8 @@
 #include "tools/cards/card_file_writer.h"
 #include "tools/cards/card_generator.h"
 #include "tools/cards/demo_cards.h"
+#include "tools/tool_main.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -34,15 +34,6 @@ struct Options {
     std::string output;
 };
 
-std::optional<std::uint64_t> parseNumber(std::string_view text)
-{
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
 // Returns nullopt, after saying why, when the command line makes no sense.
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
 {
@@ -54,7 +45,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
         } else if (arg == "--demo") {
             options.demo = true;
         } else if (arg == "--seed" || arg == "--count") {
-            const auto value = i + 1 < args.size() ? parseNumber(args[++i]) : std::nullopt;
+            const auto value = i + 1 < args.size() ? nadbavka::tools::parseNumber(args[++i]) : std::nullopt;
             if (!value) {
                 std::cerr << arg << " wants a non-negative whole number\n";
                 return std::nullopt;
@@ -139,21 +130,5 @@ int makeCards(const Options& options)
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
-    for (const std::string_view arg : args)
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-    const std::optional<Options> options = parseOptions(args);
-    if (!options) {
-        std::cerr << kUsage;
-        return 2;
-    }
-    try {
-        return makeCards(*options);
-    } catch (const std::exception& error) {
-        std::cerr << "nadbavka-make-cards: " << error.what() << '\n';
-        return 1;
-    }
+    return nadbavka::tools::toolMain<Options>("nadbavka-make-cards", kUsage, argc, argv, parseOptions, makeCards);
 }

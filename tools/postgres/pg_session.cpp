@@ -60,20 +60,20 @@ std::string PgSession::scalar(const std::string& sql, std::string_view doing)
 
 std::string PgSession::identifier(std::string_view name) const
 {
-    std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeIdentifier(conn_, name.data(), name.size()),
-                                                        &PQfreemem);
-    if (!quoted)
-        fail("quoting a name");
-    return quoted.get();
+    return quoted(PQescapeIdentifier, name, "quoting a name");
 }
 
 std::string PgSession::literal(std::string_view text) const
 {
-    std::unique_ptr<char, decltype(&PQfreemem)> quoted(PQescapeLiteral(conn_, text.data(), text.size()),
-                                                        &PQfreemem);
-    if (!quoted)
-        fail("quoting a text");
-    return quoted.get();
+    return quoted(PQescapeLiteral, text, "quoting a text");
+}
+
+std::string PgSession::quoted(Escape escape, std::string_view text, std::string_view doing) const
+{
+    const std::unique_ptr<char, decltype(&PQfreemem)> result(escape(conn_, text.data(), text.size()), &PQfreemem);
+    if (!result)
+        fail(doing);
+    return result.get();
 }
 
 void PgSession::beginCopy(const std::string& sql)

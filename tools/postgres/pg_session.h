@@ -41,7 +41,9 @@ public:
     pg_conn* handle() const { return conn_; }
 
 private:
+    using Escape = char* (*)(pg_conn*, const char*, std::size_t);
     [[noreturn]] void fail(std::string_view doing) const;
+    std::string quoted(Escape escape, std::string_view text, std::string_view doing) const;
 
     pg_conn* conn_ = nullptr;
 };
