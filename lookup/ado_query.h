@@ -27,8 +27,9 @@ public:
     QVariant parameter(int position) const;
 
     bool isOpen() const { return open_; }
-    // Runs the query with the parameters' present values. Throws DataError
-    // (and stays closed) when the database cannot deliver the result.
+    // Runs the query with the parameters' present values. A session that
+    // the server ended meanwhile (a restart) is opened anew once. Throws
+    // DataError (and stays closed) when the database cannot deliver the result.
     void open();
     void close();
 
