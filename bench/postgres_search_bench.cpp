@@ -6,6 +6,7 @@
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
+#include "record_sources.h"
 #include "results.h"
 #include "tools/cards/card_generator.h"
 #include "tools/postgres/card_loader.h"
@@ -21,24 +22,7 @@ namespace {
 
 using nadbavka::pgcards::PgSession;
 
-struct Search {
-    const char* name;
-    bool byCaseNumber;
-    QString pattern; // PF; PD is the case number, or 0 for a name search
-    bool missing = false;
-};
-
-const std::vector<Search>& searches()
-{
-    static const std::vector<Search> all{
-        {"case number, existing", true, QStringLiteral("SOS")},
-        {"case number, missing", true, QStringLiteral("SOS"), true}, // 00000
-        {"name, common beginning", false, QStringLiteral("смирнов%")},
-        {"name, rare beginning", false, QStringLiteral("федотов антон михайлович%")},
-        {"every name (%)", false, QStringLiteral("%")},
-    };
-    return all;
-}
+using Search = BenchSearch;
 
 constexpr std::uint64_t kSeed = 7; // the SQLite benchmark's cards
 
@@ -112,30 +96,6 @@ void makeCitextCopy(int cards)
     db.exec("VACUUM ANALYZE cartn", "vacuuming");
 }
 
-// One connection per database, opened once as the program does.
-struct Source {
-    std::unique_ptr<lookup::AdoConnection> connection;
-    std::unique_ptr<lookup::AdoQuery> query;
-};
-std::map<QString, Source>& sources()
-{
-    static std::map<QString, Source> all;
-    return all;
-}
-
-lookup::AdoQuery& queryOn(const QString& database)
-{
-    Source& source = sources()[database];
-    if (!source.query) {
-        source.connection =
-            std::make_unique<lookup::AdoConnection>(QStringLiteral("ADOCon"), server() + QLatin1Char('/') + database);
-        source.query = std::make_unique<lookup::AdoQuery>(*source.connection, QStringLiteral("ADOcart"),
-                                                          lookup::pensionerQuerySql(), lookup::PensionerRowLimit);
-        source.connection->open();
-    }
-    return *source.query;
-}
-
 QString key(int cards, const Search& search, bool citext)
 {
     return QStringLiteral("%1|%2|%3").arg(cards).arg(QString::fromLatin1(search.name)).arg(citext);
@@ -143,7 +103,7 @@ QString key(int cards, const Search& search, bool citext)
 
 void measure(benchmark::State& state, int cards, Search search, bool citext, double pd)
 {
-    lookup::AdoQuery& query = queryOn(databaseName(cards, citext));
+    lookup::AdoQuery& query = recordSourceOn(server() + QLatin1Char('/') + databaseName(cards, citext));
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -174,7 +134,7 @@ void registerAll()
         if (!holds(databaseName(cards, true), cards, "citext"))
             makeCitextCopy(cards);
         const double existing = double(existingCaseNumber(cards));
-        for (const Search& search : searches()) {
+        for (const Search& search : benchSearches()) {
             const std::string name =
                 QStringLiteral("postgres/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
             const double pd = search.byCaseNumber && !search.missing ? existing : 0.0;
@@ -190,7 +150,7 @@ void printSummary()
 {
     std::printf("\n%-9s %-26s %10s %12s\n", "cards", "search", "ours ms", "citext ms");
     for (const int cards : sizes()) {
-        for (const Search& search : searches()) {
+        for (const Search& search : benchSearches()) {
             const double ours = Results::instance().medianMs(key(cards, search, false));
             const double citext = Results::instance().medianMs(key(cards, search, true));
             if (ours >= 0)
@@ -219,7 +179,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
     std::fflush(stdout);
-    sources().clear();
+    closeRecordSources();
     benchmark::Shutdown();
     return 0;
 }

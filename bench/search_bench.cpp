@@ -1,9 +1,9 @@
 // Search latency through the program's own record source, beside the stock
 // sqlite3 tool running the same query on the same file.
 #include "bench_data.h"
-#include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
+#include "record_sources.h"
 #include "results.h"
 #include "sqlite_tool.h"
 
@@ -11,34 +11,16 @@
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <memory>
 
 namespace {
 
-struct Search {
-    const char* name;
-    bool byCaseNumber;
-    QString pattern; // PF; PD is the case number, or 0 for a name search
-};
-
-const std::vector<Search>& searches()
-{
-    static const std::vector<Search> all{
-        {"case number, existing", true, QStringLiteral("SOS")},
-        {"case number, missing", true, QStringLiteral("SOS")}, // 00000
-        {"name, common beginning", false, QStringLiteral("смирнов%")},
-        {"name, rare beginning", false, QStringLiteral("федотов антон михайлович%")},
-        {"every name (%)", false, QStringLiteral("%")},
-    };
-    return all;
-}
+using Search = BenchSearch;
 
 double caseNumberFor(const Search& search, const QString& database)
 {
     if (!search.byCaseNumber)
         return 0;
-    return QString::fromLatin1(search.name).contains(QLatin1String("missing")) ? 0.0 // "00000": no card has it
-                                                                             : double(existingCaseNumber(database));
+    return search.missing ? 0.0 : double(existingCaseNumber(database));
 }
 
 QString key(int cards, const Search& search, const char* who)
@@ -46,35 +28,9 @@ QString key(int cards, const Search& search, const char* who)
     return QStringLiteral("%1|%2|%3").arg(cards).arg(QString::fromLatin1(search.name), QString::fromLatin1(who));
 }
 
-struct Source {
-    std::unique_ptr<lookup::AdoConnection> connection;
-    std::unique_ptr<lookup::AdoQuery> query;
-};
-
-// Closed before the application object goes, which the connections need.
-std::map<QString, Source>& sources()
-{
-    static std::map<QString, Source> all;
-    return all;
-}
-
-// One connection per file, opened once as the program does.
-lookup::AdoQuery& queryOn(const QString& database)
-{
-    Source& source = sources()[database];
-    if (!source.query) {
-        source.connection = std::make_unique<lookup::AdoConnection>(QStringLiteral("ADOCon"), database);
-        lookup::indexPensionerTable(*source.connection);
-        source.query = std::make_unique<lookup::AdoQuery>(*source.connection, QStringLiteral("ADOcart"),
-                                                          lookup::pensionerQuerySql(), lookup::PensionerRowLimit);
-        source.connection->open();
-    }
-    return *source.query;
-}
-
 void ours(benchmark::State& state, int cards, Search search, QString database)
 {
-    lookup::AdoQuery& query = queryOn(database);
+    lookup::AdoQuery& query = recordSourceOn(database);
     const double pd = caseNumberFor(search, database);
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -113,7 +69,7 @@ void registerAll(const QString& folder)
 {
     for (const int cards : sizes()) {
         const QString database = benchDatabase(folder, cards);
-        for (const Search& search : searches()) {
+        for (const Search& search : benchSearches()) {
             const std::string name = QStringLiteral("search/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
             benchmark::RegisterBenchmark((name + "/ours").c_str(), ours, cards, search, database)
                 ->Unit(benchmark::kMillisecond)->MinTime(0.3);
@@ -130,7 +86,7 @@ QString verdict(int cards, const Search& search, double ours, double scan)
     if (cards == 100000)
         return ours <= 10 ? QStringLiteral("met (<= 10 ms)") : QStringLiteral("MISSED (<= 10 ms)");
     if (cards == 1000000) {
-        if (search.byCaseNumber && !QString::fromLatin1(search.name).contains(QLatin1String("missing")))
+        if (search.byCaseNumber && !search.missing)
             return ours <= 1 ? QStringLiteral("met (<= 1 ms)") : QStringLiteral("MISSED (<= 1 ms)");
         return ours <= 1.3 * scan ? QStringLiteral("met (<= 1.3x scan)") : QStringLiteral("MISSED (<= 1.3x scan)");
     }
@@ -142,7 +98,7 @@ void printSummary()
     std::printf("\n%-9s %-26s %10s %14s %16s %10s  %s\n", "cards", "search", "ours ms", "sqlite3 ms",
                 "sqlite3 scan ms", "ours/scan", "target");
     for (const int cards : sizes()) {
-        for (const Search& search : searches()) {
+        for (const Search& search : benchSearches()) {
             const Results& r = Results::instance();
             const double o = r.medianMs(key(cards, search, "ours"));
             const double t = r.medianMs(key(cards, search, "tool"));
@@ -165,7 +121,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     printSummary();
     std::fflush(stdout);
-    sources().clear();
+    closeRecordSources();
     benchmark::Shutdown();
     return 0;
 }

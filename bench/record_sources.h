@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace lookup {
+class AdoQuery;
+}
+
+// The five searches every search benchmark runs.
+struct BenchSearch {
+    const char* name;
+    bool byCaseNumber;
+    QString pattern; // PF; PD is the case number, or 0 for a name search
+    bool missing = false;
+};
+const std::vector<BenchSearch>& benchSearches();
+
+// The program's record source on a database, opened once as the program
+// does and kept; all of them closed by closeRecordSources(), which must run
+// before the application object goes.
+lookup::AdoQuery& recordSourceOn(const QString& connectionString);
+void closeRecordSources();
