@@ -12,7 +12,6 @@
 #include "tools/postgres/card_loader.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -103,28 +102,11 @@ QString key(int cards, const Search& search, bool citext)
 
 void measure(benchmark::State& state, int cards, Search search, bool citext, double pd)
 {
-    lookup::AdoQuery& query = recordSourceOn(server() + QLatin1Char('/') + databaseName(cards, citext));
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        query.setParameter(0, search.byCaseNumber ? QVariant(pd) : QVariant(0));
-        query.setParameter(1, search.pattern);
-        query.close();
-        query.open();
-        benchmark::DoNotOptimize(query.rowCount());
-        Results::instance().add(key(cards, search, citext), double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["rows"] = query.rowCount();
+    timeSearch(state, recordSourceOn(server() + QLatin1Char('/') + databaseName(cards, citext)), search, pd,
+               key(cards, search, citext));
 }
 
-std::vector<int> sizes()
-{
-    std::vector<int> all;
-    for (const QString& size : qEnvironmentVariable("NADBAVKA_BENCH_SIZES", QStringLiteral("100000,1000000"))
-                                   .split(QLatin1Char(','), Qt::SkipEmptyParts))
-        all.push_back(size.toInt());
-    return all;
-}
+std::vector<int> sizes() { return benchSizes(QStringLiteral("100000,1000000")); }
 
 void registerAll()
 {

@@ -3,6 +3,9 @@
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
+#include "results.h"
+
+#include <QElapsedTimer>
 
 #include <map>
 #include <memory>
@@ -48,3 +51,27 @@ lookup::AdoQuery& recordSourceOn(const QString& connectionString)
 }
 
 void closeRecordSources() { sources().clear(); }
+
+void timeSearch(benchmark::State& state, lookup::AdoQuery& query, const BenchSearch& search, double caseNumber,
+                const QString& resultKey)
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        query.setParameter(0, search.byCaseNumber ? QVariant(caseNumber) : QVariant(0));
+        query.setParameter(1, search.pattern);
+        query.close();
+        query.open();
+        benchmark::DoNotOptimize(query.rowCount());
+        Results::instance().add(resultKey, double(timer.nsecsElapsed()) / 1e9);
+    }
+    state.counters["rows"] = query.rowCount();
+}
+
+std::vector<int> benchSizes(const QString& byDefault)
+{
+    std::vector<int> all;
+    for (const QString& size : qEnvironmentVariable("NADBAVKA_BENCH_SIZES", byDefault).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        all.push_back(size.toInt());
+    return all;
+}

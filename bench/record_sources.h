@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <benchmark/benchmark.h>
 #include <vector>
 
 namespace lookup {
@@ -21,3 +22,11 @@ const std::vector<BenchSearch>& benchSearches();
 // before the application object goes.
 lookup::AdoQuery& recordSourceOn(const QString& connectionString);
 void closeRecordSources();
+
+// Runs one search on the record source for every benchmark iteration,
+// keeping each time under `resultKey` for the summary.
+void timeSearch(benchmark::State& state, lookup::AdoQuery& query, const BenchSearch& search, double caseNumber,
+                const QString& resultKey);
+
+// The card counts to measure: NADBAVKA_BENCH_SIZES (comma-separated), or these.
+std::vector<int> benchSizes(const QString& byDefault);

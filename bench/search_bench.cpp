@@ -8,7 +8,6 @@
 #include "sqlite_tool.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -30,19 +29,7 @@ QString key(int cards, const Search& search, const char* who)
 
 void ours(benchmark::State& state, int cards, Search search, QString database)
 {
-    lookup::AdoQuery& query = recordSourceOn(database);
-    const double pd = caseNumberFor(search, database);
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        query.setParameter(0, search.byCaseNumber ? QVariant(pd) : QVariant(0));
-        query.setParameter(1, search.pattern);
-        query.close();
-        query.open();
-        benchmark::DoNotOptimize(query.rowCount());
-        Results::instance().add(key(cards, search, "ours"), double(timer.nsecsElapsed()) / 1e9);
-    }
-    state.counters["rows"] = query.rowCount();
+    timeSearch(state, recordSourceOn(database), search, caseNumberFor(search, database), key(cards, search, "ours"));
 }
 
 void tool(benchmark::State& state, int cards, Search search, QString database, bool notIndexed)
@@ -56,14 +43,7 @@ void tool(benchmark::State& state, int cards, Search search, QString database, b
         state.SetIterationTime(times.empty() ? 0 : times[i++ % times.size()]);
 }
 
-std::vector<int> sizes()
-{
-    std::vector<int> all;
-    for (const QString& size : qEnvironmentVariable("NADBAVKA_BENCH_SIZES", QStringLiteral("10000,100000,1000000"))
-                                   .split(QLatin1Char(','), Qt::SkipEmptyParts))
-        all.push_back(size.toInt());
-    return all;
-}
+std::vector<int> sizes() { return benchSizes(QStringLiteral("10000,100000,1000000")); }
 
 void registerAll(const QString& folder)
 {
