@@ -2,7 +2,6 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -19,6 +18,15 @@ void startTyping(QLineEdit* edit, Qt::FocusReason reason)
         edit->selectAll();
 }
 
+// Where the typed part of the box's text ends: after its last non-blank.
+int typedLength(const QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return static_cast<int>(end);
+}
+
 class MaskedBox : public QObject {
 public:
     explicit MaskedBox(QLineEdit* edit) : QObject(edit), edit_(edit) { edit->installEventFilter(this); }
@@ -33,8 +41,7 @@ protected:
                 QTimer::singleShot(0, edit_, [edit = edit_, reason] { startTyping(edit, reason); });
             }
         } else if (event->type() == QEvent::MouseButtonRelease && !edit_->hasSelectedText()) {
-            static const QRegularExpression typed(QStringLiteral("\\S"));
-            const int typedEnd = static_cast<int>(edit_->displayText().lastIndexOf(typed) + 1);
+            const int typedEnd = typedLength(edit_->displayText());
             if (edit_->cursorPosition() > typedEnd)
                 edit_->setCursorPosition(typedEnd);
         }

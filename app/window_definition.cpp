@@ -13,8 +13,7 @@
 
 namespace {
 
-// The window first, then its children in the order they were created, so
-// a child's own height is set after the one it would inherit.
+// The window first, then its children in the order they were created.
 QList<QWidget*> windowAndChildren(QWidget* window)
 {
     QList<QWidget*> all{window};
@@ -96,8 +95,10 @@ bool sizesItself(QWidget* w)
 void finishWindowDefinition(QWidget* window)
 {
     const QList<QWidget*> widgets = windowAndChildren(window);
-    for (QWidget* w : widgets)
-        applyPixelSize(w);
+    // Children's own heights before the ones they would inherit: a control
+    // with a height of its own is then never laid out at its parent's.
+    for (auto w = widgets.crbegin(); w != widgets.crend(); ++w)
+        applyPixelSize(*w);
     for (QWidget* w : widgets) {
         applyFillRole(w);
         applyMemoLook(w);

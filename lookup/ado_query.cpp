@@ -4,7 +4,6 @@
 #include "lookup/data_error.h"
 #include "lookup/sql_error_text.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -12,12 +11,21 @@
 namespace lookup {
 namespace {
 
+bool startsName(QChar c) { return c == u'_' || (c.unicode() < 128 && c.isLetter()); }
+bool continuesName(QChar c) { return startsName(c) || (c.unicode() < 128 && c.isDigit()); }
+
+// A marker is ':' and a Latin name, as in ":PD". Scanned by hand: a
+// regular expression here would bring its compiler into every start.
 int countMarkers(const QString& sql)
 {
-    static const QRegularExpression marker(QStringLiteral(":[A-Za-z_][A-Za-z0-9_]*"));
     int count = 0;
-    for (auto it = marker.globalMatch(sql); it.hasNext(); it.next())
+    for (qsizetype i = 0; i + 1 < sql.size(); ++i) {
+        if (sql[i] != u':' || !startsName(sql[i + 1]))
+            continue;
         ++count;
+        for (++i; i + 1 < sql.size() && continuesName(sql[i + 1]);)
+            ++i;
+    }
     return count;
 }
 

@@ -19,7 +19,8 @@
 
 namespace {
 
-const QString Tnr = QStringLiteral("Times New Roman");
+// The window's two faces, each metric-compatible with the one it was drawn in.
+const QString Tnr = QStringLiteral("Liberation Serif");
 const QString Sans = QStringLiteral("Liberation Sans");
 
 } // namespace
@@ -185,6 +186,20 @@ private Q_SLOTS:
         QCOMPARE(w->DBMemo1->toPlainText(), QString());
         QVERIFY(!w->ADOcart->isOpen());
         QCOMPARE(w->DBFIO->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Дата рождения"));
+    }
+
+    // The case-number box: typing starts at its first position; a click past
+    // what is typed leaves the cursor right after it, not among the blanks.
+    void theCaseNumberBoxKeepsTheCursorOnWhatIsTyped()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
+        QTRY_COMPARE(w->Edinput->cursorPosition(), 0);
+        QTest::keyClicks(w->Edinput, QStringLiteral("12"));
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("12   "));
+        QTest::mouseClick(w->Edinput, Qt::LeftButton, {}, QPoint(w->Edinput->width() - 3, w->Edinput->height() / 2));
+        QCOMPARE(w->Edinput->cursorPosition(), 2);
     }
 
     // Run once per date format by the test list, with LC_TIME set.

@@ -121,6 +121,26 @@ private Q_SLOTS:
             QVERIFY2(!s.query.fieldValue(QString::fromLatin1(name)).isNull(), name);
     }
 
+    void parametersAreCountedByTheirMarkers_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("count");
+        QTest::newRow("the window's query") << PensionerSql << 2;
+        QTest::newRow("none") << QStringLiteral("SELECT delo FROM cartN") << 0;
+        QTest::newRow("digits and underscores, one at the very end")
+            << QStringLiteral("SELECT delo FROM cartN WHERE delo=:_d1 OR nampns LIKE :N_2 OR delo=:x") << 3;
+    }
+
+    void parametersAreCountedByTheirMarkers()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, count);
+        CardStore data(sampleCards());
+        AdoConnection connection(QStringLiteral("ADOCon"), data.database());
+        AdoQuery query(connection, QStringLiteral("ADOcart"), sql, 5);
+        QCOMPARE(query.parameterCount(), count);
+    }
+
     // On PostgreSQL the names come in Russian order, Latin after Cyrillic:
     // where that differs, "onPostgres" gives the rows.
     void searches_data()
