@@ -157,11 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_search_postgres: %s\n", e.what());
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary();
-    std::fflush(stdout);
+    runBenchmarks(argc, argv, printSummary);
     closeRecordSources();
-    benchmark::Shutdown();
     return 0;
 }

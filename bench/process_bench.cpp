@@ -130,10 +130,6 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     registerAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary();
-    std::fflush(stdout);
-    benchmark::Shutdown();
+    runBenchmarks(argc, argv, printSummary);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "results.h"
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <cstdio>
 
 Results& Results::instance()
 {
@@ -22,4 +25,13 @@ double Results::medianMs(const QString& name) const
     std::vector<double> sorted = found->second;
     std::sort(sorted.begin(), sorted.end());
     return sorted[sorted.size() / 2] * 1000;
+}
+
+void runBenchmarks(int& argc, char** argv, void (*printSummary)())
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    std::fflush(stdout);
+    benchmark::Shutdown();
 }

@@ -17,3 +17,7 @@ public:
 private:
     std::map<QString, std::vector<double>> times_;
 };
+
+// Runs the benchmarks the command line selects, then prints the summary
+// against the targets after Google Benchmark's own tables.
+void runBenchmarks(int& argc, char** argv, void (*printSummary)());

@@ -97,11 +97,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     registerAll(qEnvironmentVariable("NADBAVKA_BENCH_DATA", QStringLiteral("bench-data")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary();
-    std::fflush(stdout);
+    runBenchmarks(argc, argv, printSummary);
     closeRecordSources();
-    benchmark::Shutdown();
     return 0;
 }
