@@ -168,9 +168,6 @@ EncodedText TextCodec::encodeUcs2(std::string_view utf8, bool compressible) cons
 
 EncodedText TextCodec::encodeCodePage(std::string_view utf8) const
 {
-    for (std::size_t at = 0; at < utf8.size();)
-        if (!nextCodePoint(utf8, at))
-            throw std::runtime_error("not UTF-8 text: " + std::string(utf8));
     if (utf8.find('\0') != std::string_view::npos)
         throw std::runtime_error("a NUL character cannot be stored in text");
     EncodedText text;
@@ -184,8 +181,12 @@ EncodedText TextCodec::encodeCodePage(std::string_view utf8) const
     char* out = reinterpret_cast<char*>(text.bytes.data());
     std::size_t outLeft = text.bytes.size();
     if (iconv(handle, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)
-        || iconv(handle, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1))
+        || iconv(handle, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+        for (std::size_t at = 0; at < utf8.size();)
+            if (!nextCodePoint(utf8, at))
+                throw std::runtime_error("not UTF-8 text: " + std::string(utf8));
         throw std::runtime_error("text cannot be written in " + charset_ + ": " + std::string(utf8));
+    }
     text.bytes.resize(text.bytes.size() - outLeft);
     text.characters = text.bytes.size();
     return text;

@@ -5,6 +5,7 @@
 #include "tests/support/mdb/mdb_writer.h"
 #include "tools/cards/card_generator.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -238,9 +239,13 @@ private Q_SLOTS:
     void readsBackExactly();
     void manyRowsOverManyPages_data();
     void manyRowsOverManyPages();
+    void usageMapOverSeveralBitmapPages();
     void severalTablesWithTheirOwnNames_data();
     void severalTablesWithTheirOwnNames();
     void refusesWhatItCannotWrite();
+    void makeMdbFromCsv();
+    void makeMdbWithCards();
+    void makeMdbLeavesNothingOnAnError();
 
 private:
     QTemporaryDir dir_;
@@ -300,6 +305,23 @@ void TestMdbWriter::manyRowsOverManyPages()
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
+// Each long memo takes a long-value page of its own, so that the data pages
+// spread past the page numbers that the first bitmap page covers.
+void TestMdbWriter::usageMapOverSeveralBitmapPages()
+{
+    const int pagesPerBitmap = (2048 - 4) * 8;
+    const std::string memo = repeated("Ё", 2000);
+    Table cards{"cartN", cardColumns(), {}};
+    for (int i = 0; i < 17000; ++i)
+        cards.rows.push_back({std::to_string(i), "Номер " + std::to_string(i), memo.substr(2 * (i % 7)), "1"});
+    const QString file = dir_.filePath("bitmaps-jet3.mdb");
+    writeMdb(file.toStdString(), Format::Jet3, {cards});
+
+    QVERIFY(QFileInfo(file).size() / 2048 > pagesPerBitmap + 100);
+    const QString mismatch = readBackMismatch(file, cards);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
 void TestMdbWriter::severalTablesWithTheirOwnNames_data()
 {
     manyRowsOverManyPages_data();
@@ -351,6 +373,86 @@ void TestMdbWriter::refusesWhatItCannotWrite()
     QVERIFY(refuses(jet3, {{"t", {{"a", ColumnType::Text, 256}}, {}}}));
     QVERIFY(refuses(jet4, {{"", cardColumns(), {}}}));
     QVERIFY(refuses(jet3, {}, "NO-SUCH-CHARSET"));
+}
+
+// Quotes doubled, line breaks inside quotes (LF and CR LF), records ending
+// in CR LF, an empty text in quotes beside NULL, the last line unended.
+void TestMdbWriter::makeMdbFromCsv()
+{
+    const QString csv = dir_.filePath("staff.csv");
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("id,name,notes,ext\r\n"
+               "1,\"Davolio\",\"507 - 20th Ave. E.\nApt. 2A\",\"5467\"\n"
+               "2,\"Fuller \"\"Andy\"\"\",,\"\"\r\n"
+               "3,\"Ёлкин, Пётр\",\"строка\r\nвторая\",\n"
+               ",\"\",,\"x\"");
+    file.close();
+    const Table staff{"Staff",
+                      {{"id", ColumnType::LongInteger},
+                       {"name", ColumnType::Text, 40},
+                       {"notes", ColumnType::Memo},
+                       {"ext", ColumnType::Text, 4}},
+                      {{"1", "Davolio", "507 - 20th Ave. E.\nApt. 2A", "5467"},
+                       {"2", "Fuller \"Andy\"", std::nullopt, ""},
+                       {"3", "Ёлкин, Пётр", "строка\r\nвторая", std::nullopt},
+                       {std::nullopt, "", std::nullopt, "x"}}};
+    const QString output = dir_.filePath("staff.mdb");
+    const ToolRun made = runTool(NADBAVKA_MAKE_MDB,
+                                 {"--jet3", "--charset", "CP1251", "--table", "Staff", "--columns",
+                                  "id:long,name:text:40,notes:memo,ext:text:4", "--csv", csv, output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(runTool("mdb-ver", {output}).out, QByteArray("JET3\n"));
+    const QString mismatch = readBackMismatch(output, staff);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TestMdbWriter::makeMdbWithCards()
+{
+    Table cards{"cartN", cardColumns(), {}};
+    nadbavka::cards::CardGenerator generator(5);
+    for (int i = 0; i < 500; ++i)
+        cards.rows.push_back(cardRow(generator.next()));
+    const QString output = dir_.filePath("generated.mdb");
+    const ToolRun made = runTool(NADBAVKA_MAKE_MDB, {"--cards", "500", "--seed", "5", output});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+    QCOMPARE(runTool("mdb-ver", {output}).out, QByteArray("JET4\n"));
+    const QString mismatch = readBackMismatch(output, cards);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
+void TestMdbWriter::makeMdbLeavesNothingOnAnError()
+{
+    const QString csv = dir_.filePath("broken.csv");
+    const QString output = dir_.filePath("broken.mdb");
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("delo,nampns,adres,pstind\n1,\"a\",\"b\",\"1\"\n2,\"never closed,,\n");
+    file.close();
+    ToolRun made = runTool(NADBAVKA_MAKE_MDB, {"--csv", csv, output});
+    QCOMPARE(made.exitCode, 1);
+    QVERIFY2(made.err.contains("line 3"), made.err.constData());
+    QVERIFY(!QFileInfo::exists(output) && !QFileInfo::exists(output + ".partial"));
+
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("delo,nampns,adres,pstind\n1,\"a\",\"b\",\"1234567\"\n");
+    file.close();
+    made = runTool(NADBAVKA_MAKE_MDB, {"--csv", csv, output});
+    QCOMPARE(made.exitCode, 1);
+    QVERIFY2(made.err.contains("line 2") && made.err.contains("pstind"), made.err.constData());
+    QVERIFY(!QFileInfo::exists(output) && !QFileInfo::exists(output + ".partial"));
+
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("stays as it was");
+    file.close();
+    QCOMPARE(runTool(NADBAVKA_MAKE_MDB, {"--cards", "3", csv}).exitCode, 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("stays as it was"));
+    file.close();
+    QCOMPARE(runTool(NADBAVKA_MAKE_MDB, {"--force", "--cards", "3", csv}).exitCode, 0);
+    QCOMPARE(runTool("mdb-count", {csv, "cartN"}).out, QByteArray("3\n"));
+
+    QCOMPARE(runTool(NADBAVKA_MAKE_MDB, {output}).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestMdbWriter)
