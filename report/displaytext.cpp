@@ -28,4 +28,37 @@ QString displayText(const QString& value) {
     return result;
 }
 
+QString collapseBlanks(const QString& value)
+{
+    // Blanks are spaces and tabs: a no-break space stays, it is there on purpose.
+    QString result;
+    result.reserve(value.size());
+    bool blankPending = false;
+    bool lineHasWords = false;
+    bool paragraphPending = false;
+    for (const QChar c : displayText(value)) {
+        if (c == u'\n') {
+            if (!lineHasWords && !result.isEmpty())
+                paragraphPending = true;
+            lineHasWords = false;
+            blankPending = blankPending || !result.isEmpty();
+            continue;
+        }
+        if (c == u' ' || c == u'\t') {
+            blankPending = blankPending || !result.isEmpty();
+            continue;
+        }
+        if (paragraphPending) {
+            result += u'\n';
+        } else if (blankPending) {
+            result += u' ';
+        }
+        paragraphPending = false;
+        blankPending = false;
+        lineHasWords = true;
+        result += c;
+    }
+    return result;
+}
+
 } // namespace report

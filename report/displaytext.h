@@ -9,4 +9,9 @@ namespace report {
 // visible text to the left; line breaks of any kind (\r\n, \r, \n) become \n.
 QString displayText(const QString& value);
 
+// A text written across lines as one flowing text: every run of blanks and
+// line breaks becomes one blank, an empty line (or one of blanks only) ends
+// a paragraph, and blanks at the start and end of a paragraph go.
+QString collapseBlanks(const QString& value);
+
 } // namespace report

@@ -1,9 +1,15 @@
 #include "report/pagebuilder.h"
 
 #include "report/customconnection.h"
+#include "report/displaytext.h"
+#include "report/font_for.h"
 #include "report/reporterror.h"
+#include "report/text_flow.h"
 
 #include <QLocale>
+
+#include <algorithm>
+#include <map>
 
 namespace report {
 namespace {
@@ -11,12 +17,36 @@ namespace {
 // Bands that fit to within this much still go on the page (rounding of mm).
 constexpr double fitToleranceMm = 0.001;
 
+// A band laid out for one place in the report, not yet on a page: its
+// drawing operations with y from the band's top, and its height once its
+// items have grown.
+struct LaidBand {
+    std::vector<PageOp> ops;
+    std::vector<const Item*> items; // the item of each operation
+    double height = 0.0;
+};
+
+// Where an item stands in its band, for what moves when an item grows.
+QRectF footprint(const Item& item)
+{
+    return item.kind == ItemKind::Line ? item.rect.normalized() : item.rect;
+}
+
+// `lower` stands under `upper`: it starts at or below upper's bottom edge
+// and the two overlap side to side.
+bool standsUnder(const QRectF& lower, const QRectF& upper)
+{
+    return lower.top() >= upper.bottom() - fitToleranceMm && lower.left() < upper.right() - fitToleranceMm
+        && upper.left() < lower.right() - fitToleranceMm;
+}
+
 class PageBuilder {
 public:
     explicit PageBuilder(const BuildInput& input)
         : in_(input), report_(input.report), today_(formatToday(QString())) {
         out_.layout = report_.page;
         out_.fonts = input.project.fonts;
+        out_.paragraphs = input.project.paragraphs;
         for (const ImageFile& image : input.project.images) out_.images.push_back(image.image);
     }
 
@@ -33,6 +63,7 @@ public:
 private:
     double pageHeight() const { return report_.page.fullRect(QPageLayout::Millimeter).height(); }
     double footerTop() const { return pageHeight() - report_.margins.bottom() - report_.pageFooter.height; }
+    double bodyTop() const { return report_.margins.top() + report_.pageHeader.height; }
 
     void startPage() {
         if (out_.pageCount() >= BuildLimits::maxPages) {
@@ -41,23 +72,28 @@ private:
         out_.pages.emplace_back();
         if (in_.onPageStarted) in_.onPageStarted(out_.pageCount());
         cursor_ = report_.margins.top();
-        if (report_.pageHeader.present) emitBand(report_.pageHeader, cursor_, nullptr);
-        cursor_ += report_.pageHeader.height;
+        if (report_.pageHeader.present)
+            emitBand(layOut(report_.pageHeader, nullptr), cursor_);
+        cursor_ = bodyTop();
         pageHasBody_ = false;
     }
 
     void finishPage() {
-        if (report_.pageFooter.present) emitBand(report_.pageFooter, footerTop(), nullptr);
+        if (report_.pageFooter.present)
+            emitBand(layOut(report_.pageFooter, nullptr), footerTop());
     }
+
+    void place(const Band& band, const QStringList* row) { place(layOut(band, row)); }
 
     // A band that does not fit goes to a new page, unless the page is still
     // empty: then it stays, so that an oversized band cannot loop forever.
-    void place(const Band& band, const QStringList* row) {
+    void place(const LaidBand& band)
+    {
         if (pageHasBody_ && cursor_ + band.height > footerTop() + fitToleranceMm) {
             finishPage();
             startPage();
         }
-        emitBand(band, cursor_, row);
+        emitBand(band, cursor_);
         cursor_ += band.height;
         pageHasBody_ = true;
     }
@@ -70,12 +106,39 @@ private:
         connection->open();
         connection->getCols();
         resolveFieldColumns(*connection);
+        const int keepLast = report_.detailKeepLast;
         connection->first();
         while (!connection->eof()) {
+            if (keepLast > 0 && connection->dataRows() - connection->dataIndex() <= keepLast) {
+                placeRowsTogether(*connection, keepLast);
+                continue;
+            }
             connection->getRow();
             place(report_.detail, &connection->rowValues());
             connection->next();
         }
+    }
+
+    // The last rows go onto one page: when they do not fit under what the
+    // page holds already but would fit on a page of their own, the page
+    // breaks before the first of them.
+    void placeRowsTogether(CustomConnection& connection, int count)
+    {
+        std::vector<LaidBand> rows;
+        double height = 0.0;
+        for (; !connection.eof() && int(rows.size()) < count; connection.next()) {
+            connection.getRow();
+            rows.push_back(layOut(report_.detail, &connection.rowValues()));
+            height += rows.back().height;
+        }
+        const bool fitsHere = cursor_ + height <= footerTop() + fitToleranceMm;
+        const bool fitsOnAPage = bodyTop() + height <= footerTop() + fitToleranceMm;
+        if (pageHasBody_ && !fitsHere && fitsOnAPage) {
+            finishPage();
+            startPage();
+        }
+        for (const LaidBand& row : rows)
+            place(row);
     }
 
     void resolveFieldColumns(const CustomConnection& connection) {
@@ -93,18 +156,95 @@ private:
         }
     }
 
-    void emitBand(const Band& band, double top, const QStringList* row) {
+    LaidBand layOut(const Band& band, const QStringList* row)
+    {
+        LaidBand laid;
+        laid.height = band.height;
+        laid.ops.reserve(band.items.size());
+        laid.items.reserve(band.items.size());
+        std::vector<double> growth;
         for (std::size_t i = 0; i < band.items.size(); ++i) {
             const Item& item = band.items[i];
             const QString fieldValue = row && item.kind == ItemKind::Field ? row->value(fieldColumns_[i]) : QString();
-            emitItem(item, top, fieldValue);
+            laid.ops.push_back(makeOp(item, fieldValue));
+            laid.items.push_back(&item);
+            if (item.grow) {
+                growth.resize(band.items.size());
+                growth[i] = grow(laid.ops.back());
+            }
         }
+        if (!growth.empty())
+            moveWhatStandsUnder(band, growth, laid);
+        return laid;
     }
 
-    void emitItem(const Item& item, double top, const QString& fieldValue) {
+    // How much a growing item's text needs beyond its own height.
+    double grow(PageOp& op)
+    {
+        const double needed = flowOf(op).height;
+        const double growth = std::max(0.0, needed - op.height);
+        op.height = float(op.height + growth);
+        return growth;
+    }
+
+    TextFlow flowOf(const PageOp& op)
+    {
+        const ParagraphStyle& style = out_.paragraphs.at(op.paragraph - 1);
+        return flowText(op.text, font(op.resource),
+                        {op.width, op.wordWrap, op.align().testFlag(Qt::AlignJustify), style});
+    }
+
+    const QFont& font(quint16 index)
+    {
+        auto found = fonts_.find(index);
+        if (found == fonts_.end())
+            found = fonts_.emplace(index, fontFor(out_.fonts.at(index))).first;
+        return found->second;
+    }
+
+    // Every item moves down by the most that an item it stands under has
+    // moved and grown; the band grows by the most that any item did.
+    void moveWhatStandsUnder(const Band& band, const std::vector<double>& growth, LaidBand& laid)
+    {
+        const std::vector<std::size_t>& order = topDownOrder(band);
+        std::vector<double> shift(band.items.size(), 0.0);
+        std::vector<std::size_t> moved; // items whose bottom edge went down
+        double bandGrowth = 0.0;
+        for (const std::size_t j : order) {
+            const QRectF place = footprint(band.items[j]);
+            for (const std::size_t i : moved) {
+                if (standsUnder(place, footprint(band.items[i])))
+                    shift[j] = std::max(shift[j], shift[i] + growth[i]);
+            }
+            const double down = shift[j] + growth[j];
+            if (down > 0.0)
+                moved.push_back(j);
+            bandGrowth = std::max(bandGrowth, down);
+            laid.ops[j].y = float(laid.ops[j].y + shift[j]);
+        }
+        laid.height += bandGrowth;
+    }
+
+    const std::vector<std::size_t>& topDownOrder(const Band& band)
+    {
+        std::vector<std::size_t>& order = orders_[&band];
+        if (order.empty()) {
+            for (std::size_t i = 0; i < band.items.size(); ++i)
+                order.push_back(i);
+            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+                return footprint(band.items[a]).top() < footprint(band.items[b]).top();
+            });
+        }
+        return order;
+    }
+
+    // Operations with y from the band's top; what depends on the page comes
+    // when the band is put onto one.
+    PageOp makeOp(const Item& item, const QString& fieldValue) const
+    {
         PageOp op;
         op.x = float(report_.margins.left() + item.rect.x());
-        op.y = float(top + item.rect.y());
+        op.y = float(item.rect.y());
         op.width = float(item.rect.width());
         op.height = float(item.rect.height());
         op.lineWidth = float(item.lineWidth);
@@ -120,28 +260,52 @@ private:
             op.resource = item.font;
             op.alignment = quint16(item.alignment.toInt());
             op.wordWrap = item.wordWrap;
+            op.paragraph = quint16(item.paragraph + 1);
             op.text = itemText(item, fieldValue);
             break;
         }
-        addOp(std::move(op), item.kind == ItemKind::PageNumber && item.value.contains(QLatin1String("%c")));
+        return op;
+    }
+
+    void emitBand(const LaidBand& band, double top)
+    {
+        const int page = out_.pageCount();
+        for (std::size_t i = 0; i < band.ops.size(); ++i) {
+            const Item& item = *band.items[i];
+            if (page < item.fromPage)
+                continue;
+            PageOp op = band.ops[i];
+            op.y = float(top + op.y);
+            if (item.kind == ItemKind::PageNumber)
+                op.text.replace(QLatin1String("%p"), QString::number(page));
+            addOp(std::move(op), item.kind == ItemKind::PageNumber && item.value.contains(QLatin1String("%c")));
+        }
     }
 
     QString itemText(const Item& item, const QString& fieldValue) const {
+        const QString text = rawText(item, fieldValue);
+        return item.collapseBlanks ? collapseBlanks(text) : text;
+    }
+
+    QString rawText(const Item& item, const QString& fieldValue) const
+    {
         switch (item.kind) {
         case ItemKind::Text: return item.value;
         case ItemKind::Param: return in_.params.value(item.value);
         case ItemKind::Field: return fieldValue;
-        case ItemKind::Date: return item.value.isEmpty() ? today_ : formatToday(item.value);
-        case ItemKind::PageNumber: {
-            QString text = item.value;
-            return text.replace(QLatin1String("%p"), QString::number(out_.pageCount()));
-        }
+        case ItemKind::Date:
+            return item.value.isEmpty() && item.dateLocale.isEmpty() ? today_
+                                                                     : formatToday(item.value, item.dateLocale);
+        case ItemKind::PageNumber:
+            return item.value;
         default: return {};
         }
     }
 
-    QString formatToday(const QString& format) const {
-        const QLocale locale = QLocale::system();
+    // Without a locale, names of months and days are the system's.
+    QString formatToday(const QString& format, const QString& localeName = QString()) const
+    {
+        const QLocale locale = localeName.isEmpty() ? QLocale::system() : QLocale(localeName);
         return format.isEmpty() ? locale.toString(in_.today, QLocale::ShortFormat) : locale.toString(in_.today, format);
     }
 
@@ -171,6 +335,8 @@ private:
     qsizetype opCount_ = 0;
     std::vector<int> fieldColumns_;
     std::vector<std::pair<std::size_t, std::size_t>> pageCountOps_;
+    std::map<quint16, QFont> fonts_;
+    std::map<const Band*, std::vector<std::size_t>> orders_;
 };
 
 } // namespace

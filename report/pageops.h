@@ -22,6 +22,7 @@ struct PageOp {
     bool wordWrap = false;
     quint16 resource = 0;        // font index (text) or image index (image)
     quint16 alignment = 0;       // Qt::Alignment bits (text)
+    quint16 paragraph = 0;       // text set line by line: 1 + index into PageList::paragraphs; 0: one block
     float x = 0, y = 0;
     float width = 0, height = 0; // a line runs from (x, y) to (x + width, y + height)
     float lineWidth = 0;         // millimetres (lines and boxes)
@@ -39,6 +40,7 @@ using Page = std::vector<PageOp>;
 struct PageList {
     QPageLayout layout;          // page size and orientation, no margins
     std::vector<FontDef> fonts;
+    std::vector<ParagraphStyle> paragraphs;
     std::vector<QImage> images;
     std::vector<Page> pages;
 

@@ -1,7 +1,10 @@
 #include "report/pagepainter.h"
 
 #include "report/displaytext.h"
+#include "report/font_for.h"
+#include "report/text_flow.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -9,16 +12,6 @@ namespace report {
 namespace {
 
 constexpr double mmPerInch = 25.4;
-
-QFont fontFor(const FontDef& def) {
-    QFont font(def.family);
-    font.setPointSizeF(def.pointSize);
-    font.setBold(def.bold);
-    font.setItalic(def.italic);
-    // Unhinted outlines keep text widths the same on screen, paper and PDF.
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
 
 QRectF toDevice(const QRectF& mm, double sx, double sy) {
     return {mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy};
@@ -28,6 +21,42 @@ QRectF toDevice(const QRectF& mm, double sx, double sy) {
 // invisible at printer resolution.
 QPen penFor(const PageOp& op, double pxPerMm) {
     return QPen(Qt::black, op.lineWidth * pxPerMm, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+}
+
+// How far down a text set line by line starts when it is shorter than its item.
+double verticalOffset(const PageOp& op, double textHeight)
+{
+    const double room = std::max(0.0, double(op.height) - textHeight);
+    if (op.align().testFlag(Qt::AlignBottom))
+        return room;
+    if (op.align().testFlag(Qt::AlignVCenter))
+        return room / 2;
+    return 0.0;
+}
+
+// The words of a justified line spread over its width: the blanks between
+// them share the room the words leave; blanks before the first word stay.
+void drawJustified(QPainter& painter, const QFontMetricsF& metrics, const QString& text, QPointF start, double width)
+{
+    qsizetype lead = 0;
+    while (lead < text.size() && (text[lead] == u' ' || text[lead] == u'\t'))
+        ++lead;
+    QStringList words = QString(text.mid(lead)).replace(u'\t', u' ').split(u' ', Qt::SkipEmptyParts);
+    if (!words.isEmpty())
+        words.first().prepend(text.left(lead));
+    if (words.size() < 2) {
+        painter.drawText(start, text);
+        return;
+    }
+    double used = 0.0;
+    for (const QString& word : std::as_const(words))
+        used += metrics.horizontalAdvance(word);
+    const double gap = (width - used) / double(words.size() - 1);
+    double x = start.x();
+    for (const QString& word : std::as_const(words)) {
+        painter.drawText(QPointF(x, start.y()), word);
+        x += metrics.horizontalAdvance(word) + gap;
+    }
 }
 
 } // namespace
@@ -63,11 +92,44 @@ void PagePainter::paint(QPainter& painter, int pageIndex) const {
 }
 
 void PagePainter::paintText(QPainter& painter, const PageOp& op, double sx, double sy) const {
+    if (op.paragraph > 0) {
+        paintLines(painter, op, sx, sy);
+        return;
+    }
     painter.setFont(fonts_.at(op.resource));
     painter.setPen(Qt::black);
     int flags = int(op.align()) | Qt::TextDontClip;
     if (op.wordWrap) flags |= Qt::TextWordWrap;
     painter.drawText(toDevice(op.rect(), sx, sy), flags, displayText(op.text));
+}
+
+// Line by line, where the page builder measured them.
+void PagePainter::paintLines(QPainter& painter, const PageOp& op, double sx, double sy) const
+{
+    const QFont& font = fonts_.at(op.resource);
+    const bool justify = op.align().testFlag(Qt::AlignJustify);
+    const TextFlow flow
+        = flowText(op.text, font, {op.width, op.wordWrap, justify, pages_.paragraphs.at(op.paragraph - 1)});
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font, painter.device());
+    const double top = op.y + verticalOffset(op, flow.height) + flow.ascent;
+    for (const FlowLine& line : flow.lines) {
+        const double left = (op.x + line.left) * sx;
+        const double width = (op.width - line.left) * sx;
+        const double baseline = (top + line.top) * sy;
+        if (line.justified) {
+            drawJustified(painter, metrics, line.text, QPointF(left, baseline), width);
+            continue;
+        }
+        const double room = width - metrics.horizontalAdvance(line.text);
+        double x = left;
+        if (op.align().testFlag(Qt::AlignRight))
+            x += room;
+        if (op.align().testFlag(Qt::AlignHCenter))
+            x += room / 2;
+        painter.drawText(QPointF(x, baseline), line.text);
+    }
 }
 
 } // namespace report

@@ -21,6 +21,7 @@ public:
 
 private:
     void paintText(QPainter& painter, const PageOp& op, double sx, double sy) const;
+    void paintLines(QPainter& painter, const PageOp& op, double sx, double sy) const;
 
     const PageList& pages_;
     std::vector<QFont> fonts_;

@@ -4,20 +4,25 @@
 #include "report/projectsyntaxerror.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QPageSize>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 namespace {
 
 constexpr double maxMm = 2000.0;
 constexpr double defaultLineWidthMm = 0.2;
+constexpr int maxKeptRows = 1000;
 
 #define REPORT_FONT_ATTRIBUTES "font", "font-size", "bold", "italic"
 #define REPORT_BOX_ATTRIBUTES "x", "y", "width", "height"
-#define REPORT_TEXT_ATTRIBUTES REPORT_BOX_ATTRIBUTES, REPORT_FONT_ATTRIBUTES, "align", "valign", "wrap"
+#define REPORT_FLOW_ATTRIBUTES "grow", "indent", "line-spacing", "blanks"
+#define REPORT_TEXT_ATTRIBUTES                                                                                         \
+    REPORT_BOX_ATTRIBUTES, REPORT_FONT_ATTRIBUTES, "align", "valign", "wrap", REPORT_FLOW_ATTRIBUTES, "from-page"
 
 // What an item needs to know of the band it stands in.
 struct BandContext {
@@ -26,6 +31,7 @@ struct BandContext {
     double height = 0.0;
     FontDef font;
     bool isDetail = false;
+    bool keepsHeight = false; // page header and footer: their items cannot grow
 };
 
 class Parser {
@@ -196,14 +202,19 @@ private:
         if (!band) failUnexpected(QStringLiteral("report"));
         if (band->present) fail(QStringLiteral("a second <%1> band").arg(name));
         const bool isDetail = band == &report.detail;
-        const auto attrs = isDetail ? attributes({"height", "connection", REPORT_FONT_ATTRIBUTES})
+        const auto attrs = isDetail ? attributes({"height", "connection", "keep-last", REPORT_FONT_ATTRIBUTES})
                                     : attributes({"height", REPORT_FONT_ATTRIBUTES});
         band->present = true;
         band->height = attrs.requiredNumber("height", 0.1, maxMm);
-        if (isDetail) report.detailConnection = attrs.required("connection");
+        if (isDetail) {
+            report.detailConnection = attrs.required("connection");
+            report.detailKeepLast = wholeNumber(attrs, "keep-last", 0, maxKeptRows, 0);
+        }
         const QSizeF page = report.page.fullRect(QPageLayout::Millimeter).size();
-        const BandContext context{name, page.width() - report.margins.left() - report.margins.right(),
-                                  band->height, readFont(attrs, reportFont), isDetail};
+        const bool keepsHeight = band == &report.pageHeader || band == &report.pageFooter;
+        const BandContext context{name,         page.width() - report.margins.left() - report.margins.right(),
+                                  band->height, readFont(attrs, reportFont),
+                                  isDetail,     keepsHeight};
         while (readChild()) band->items.push_back(readItem(context));
     }
 
@@ -227,7 +238,8 @@ private:
             if (!band.isDetail) fail(QStringLiteral("<field> belongs in the <detail> band, not in <%1>").arg(band.element));
             return readNamedItem(ItemKind::Field, band);
         }
-        if (name == QLatin1String("date")) return readFormattedItem(ItemKind::Date, band, QString());
+        if (name == QLatin1String("date"))
+            return readDate(band);
         if (name == QLatin1String("page-number")) {
             return readFormattedItem(ItemKind::PageNumber, band, QStringLiteral("%p"));
         }
@@ -261,20 +273,90 @@ private:
         return item;
     }
 
+    Item readDate(const BandContext& band)
+    {
+        const auto attrs = attributes({"format", "locale", REPORT_TEXT_ATTRIBUTES});
+        Item item = textLike(ItemKind::Date, attrs, band);
+        item.value = attrs.text("format");
+        item.dateLocale = readLocale(attrs);
+        expectNoChildren();
+        return item;
+    }
+
+    // A locale name such as ru_RU, or C.
+    static QString readLocale(const AttributeReader& attrs)
+    {
+        if (!attrs.has("locale"))
+            return {};
+        const QString name = attrs.text("locale");
+        if (name != QLatin1String("C") && QLocale(name).language() == QLocale::C) {
+            attrs.fail(QStringLiteral("the attribute \"locale\" has the value \"%1\"; expected a locale such as "
+                                      "ru_RU or en_GB, or C")
+                           .arg(name.left(40)));
+        }
+        return name;
+    }
+
     Item textLike(ItemKind kind, const AttributeReader& attrs, const BandContext& band) {
         Item item;
         item.kind = kind;
         item.rect = readRect(attrs, band);
         item.font = fontIndex(readFont(attrs, band.font));
         item.alignment = horizontalAlignment(attrs) | verticalAlignment(attrs);
-        item.wordWrap = attrs.boolean("wrap", false);
+        const bool justify = item.alignment.testFlag(Qt::AlignJustify);
+        item.wordWrap = attrs.boolean("wrap", justify);
+        if (justify && !item.wordWrap)
+            attrs.fail(QStringLiteral("a justified text breaks its lines: it needs wrap"));
+        readFlow(item, attrs, band);
+        item.fromPage = readFromPage(attrs);
         return item;
     }
 
+    // Growing, paragraphs and blanks: what makes a text item set line by line.
+    void readFlow(Item& item, const AttributeReader& attrs, const BandContext& band)
+    {
+        item.grow = attrs.boolean("grow", false);
+        if (item.grow && band.keepsHeight) {
+            attrs.fail(QStringLiteral("items in <%1> cannot grow: the band keeps its height").arg(band.element));
+        }
+        const ParagraphStyle style{attrs.number("indent", 0, maxMm, 0), attrs.number("line-spacing", 0.5, 5, 1)};
+        if (style.indent >= item.rect.width())
+            attrs.fail(QStringLiteral("the indent leaves no room for the text"));
+        if (item.grow || item.alignment.testFlag(Qt::AlignJustify) || style != ParagraphStyle{}) {
+            item.paragraph = paragraphIndex(style);
+        }
+        item.collapseBlanks = attrs.choice<bool>("blanks", {{"keep", false}, {"collapse", true}}, false);
+    }
+
+    static int readFromPage(const AttributeReader& attrs) { return wholeNumber(attrs, "from-page", 1, 10000, 1); }
+
+    static int wholeNumber(const AttributeReader& attrs, const char* name, int min, int max, int fallback)
+    {
+        const double value = attrs.number(name, min, max, fallback);
+        if (value != std::floor(value)) {
+            attrs.fail(QStringLiteral("the attribute \"%1\" has the value \"%2\"; expected a whole number")
+                           .arg(QLatin1String(name), attrs.text(name).left(40)));
+        }
+        return int(value);
+    }
+
+    int paragraphIndex(const ParagraphStyle& style)
+    {
+        auto& styles = project_.paragraphs;
+        const auto found = std::find(styles.begin(), styles.end(), style);
+        if (found != styles.end())
+            return int(found - styles.begin());
+        styles.push_back(style);
+        return int(styles.size() - 1);
+    }
+
     static Qt::Alignment horizontalAlignment(const AttributeReader& attrs) {
-        return attrs.choice<Qt::Alignment>(
-            "align", {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter}, {"right", Qt::AlignRight}},
-            Qt::AlignLeft);
+        return attrs.choice<Qt::Alignment>("align",
+                                           {{"left", Qt::AlignLeft},
+                                            {"center", Qt::AlignHCenter},
+                                            {"right", Qt::AlignRight},
+                                            {"justify", Qt::AlignJustify}},
+                                           Qt::AlignLeft);
     }
 
     static Qt::Alignment verticalAlignment(const AttributeReader& attrs) {
@@ -311,32 +393,35 @@ private:
     }
 
     Item readLine() {
-        const auto attrs = attributes({"x1", "y1", "x2", "y2", "line-width"});
+        const auto attrs = attributes({"x1", "y1", "x2", "y2", "line-width", "from-page"});
         Item item;
         item.kind = ItemKind::Line;
         item.rect = QRectF(QPointF(attrs.number("x1", 0, maxMm, 0), attrs.number("y1", 0, maxMm, 0)),
                            QPointF(attrs.number("x2", 0, maxMm, 0), attrs.number("y2", 0, maxMm, 0)));
         item.lineWidth = attrs.number("line-width", 0.01, 20, defaultLineWidthMm);
+        item.fromPage = readFromPage(attrs);
         expectNoChildren();
         return item;
     }
 
     Item readBox(const BandContext& band) {
-        const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "line-width"});
+        const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "line-width", "from-page"});
         Item item;
         item.kind = ItemKind::Box;
         item.rect = readRect(attrs, band);
         item.lineWidth = attrs.number("line-width", 0.01, 20, defaultLineWidthMm);
+        item.fromPage = readFromPage(attrs);
         expectNoChildren();
         return item;
     }
 
     Item readImage(const BandContext& band) {
         const SourcePos pos = here();
-        const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "file"});
+        const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "file", "from-page"});
         Item item;
         item.kind = ItemKind::Image;
         item.rect = readRect(attrs, band);
+        item.fromPage = readFromPage(attrs);
         item.image = imageIndex(QDir::cleanPath(QDir(baseDir_).filePath(attrs.required("file"))), pos);
         expectNoChildren();
         return item;
@@ -358,6 +443,7 @@ private:
 };
 
 #undef REPORT_TEXT_ATTRIBUTES
+#undef REPORT_FLOW_ATTRIBUTES
 #undef REPORT_BOX_ATTRIBUTES
 #undef REPORT_FONT_ATTRIBUTES
 

@@ -6,16 +6,21 @@
 #include "letter/memo_lines.h"
 #include "lookup/ado_query.h"
 #include "report/customconnection.h"
+#include "report/pagebuilder.h"
+#include "report/projectloader.h"
 #include "report/reportproject.h"
 #include "report/reportsystem.h"
 #include "support/card_files.h"
 #include "support/modal_boxes.h"
 #include "support/operator_input.h"
+#include "support/pdf_words.h"
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <cups/cups.h>
@@ -39,7 +44,8 @@ QString shippedProject()
 // The window over its own data folder, the shipped letter project in RAV/,
 // and the report written to a PDF file instead of the preview.
 struct Letter {
-    Letter() : data(sampleCards()), window(Locations::inFolder(data.folder()))
+    explicit Letter(const std::vector<Card>& cards = sampleCards())
+        : data(cards), window(Locations::inFolder(data.folder()))
     {
         QDir(data.folder()).mkdir(QStringLiteral("RAV"));
         QFile::copy(shippedProject(), project());
@@ -74,6 +80,66 @@ struct Letter {
     QStringList rows;
     bool active = false;
 };
+
+// A name of exactly `length` characters, of long Russian names.
+QString nameOfLength(int length)
+{
+    const QString names = QStringLiteral("Милославский-Оболенский Константин Всеволодович Рождественская-Тальвинская "
+                                         "Аглая Феоктистовна Преображенский Христофор Апполинариевич ");
+    QString name = names.repeated(2).left(length);
+    if (name.endsWith(u' '))
+        name[length - 1] = u'а';
+    return name;
+}
+
+// An address of `count` lines, the first one long enough to wrap.
+QString addressOfLines(int count)
+{
+    const QStringList lines = {QStringLiteral("ул. Героев Тальвинского ополчения, д. 118, корп. 3, кв. 241"),
+                               QStringLiteral("микрорайон Заречный"),
+                               QStringLiteral("с. Берёзовка"),
+                               QStringLiteral("Тальвинский р-н"),
+                               QStringLiteral("Тальвинская обл."),
+                               QStringLiteral("Россия"),
+                               QStringLiteral("а/я 17"),
+                               QStringLiteral("получатель: Иванова Мария")};
+    return lines.mid(0, count).join(u'\n');
+}
+
+// The letter's pages as the report engine builds them from the project,
+// the parameters and the rows.
+report::PageList letterPages(const QString& project, const report::Params& params, const QStringList& rows)
+{
+    QObject owner;
+    auto* connection = new report::CustomConnection(&owner);
+    connection->setObjectName(QStringLiteral("Con"));
+    connection->OnOpen = [&](report::CustomConnection& c) { c.setDataRows(int(rows.size())); };
+    connection->OnGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
+    connection->OnGetRow = [&](report::CustomConnection& c) { c.WriteStrData(QString(), rows.value(c.dataIndex())); };
+    const report::Project loaded = report::loadProjectFile(project);
+    return report::buildPages({loaded,
+                               loaded.activeReport(),
+                               params,
+                               [&](const QString& name) { return owner.findChild<report::CustomConnection*>(name); },
+                               {},
+                               QDate::currentDate()});
+}
+
+// Text operations of one page whose boxes overlap.
+QStringList overlappingTexts(const report::Page& page)
+{
+    QStringList found;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        for (std::size_t j = i + 1; j < page.size(); ++j) {
+            if (page[i].kind != report::PageOp::Kind::Text || page[j].kind != report::PageOp::Kind::Text)
+                continue;
+            const QRectF common = page[i].rect().intersected(page[j].rect());
+            if (common.width() > 0.01 && common.height() > 0.01)
+                found << page[i].text.left(30) + QStringLiteral(" / ") + page[j].text.left(30);
+        }
+    }
+    return found;
+}
 
 } // namespace
 
@@ -390,6 +456,110 @@ private Q_SLOTS:
                                         QStringLiteral("48/123"), QStringLiteral("- заверенную копию трудовой книжки;"),
                                         QStringLiteral("Специалист")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + spooled));
+    }
+
+    // Names of 20 to 120 characters, addresses of 1 to 8 lines: nothing on
+    // the letter overlaps, neither the boxes the engine draws nor the words
+    // that a PDF reader finds, and the body stands under the address.
+    void longNamesAndAddressesNeverOverprint()
+    {
+        std::vector<Card> cards;
+        for (const int length : {20, 36, 60, 90, 120}) {
+            for (const int lines : {1, 2, 5, 8})
+                cards.push_back({.delo = static_cast<long long>(cards.size()) + 1,
+                                 .nampns = nameOfLength(length).toStdString(),
+                                 .adres = addressOfLines(lines).toStdString(),
+                                 .pstind = "990077"});
+        }
+        Letter letter(cards);
+        QVERIFY(letter.active);
+        letter.window.CBrod->setChecked(true);
+        for (const Card& card : cards) {
+            const QString name = QString::fromStdString(*card.nampns);
+            const QString address = QString::fromStdString(*card.adres);
+            const QString context
+                = QStringLiteral("%1 characters, %2 lines").arg(name.size()).arg(address.count(u'\n') + 1);
+            letter.find(QString::number(*card.delo));
+            letter.print();
+
+            const QList<PdfWord> words = pdfWords(letter.pdf());
+            QVERIFY2(!words.isEmpty(), qPrintable(context));
+            QVERIFY2(overlappingWords(words).isEmpty(),
+                     qPrintable(context + ": " + overlappingWords(words).join(", ")));
+            double bodyTop = 0, addresseeBottom = 0;
+            int addresseeWords = 0;
+            // The words of name and address, and their parts where a hyphen may break them.
+            const QStringList addressee = (name + u' ' + address).split(QRegularExpression(QStringLiteral("\\s+")));
+            QSet<QString> parts(addressee.begin(), addressee.end());
+            for (const QString& word : addressee) {
+                for (const QString& part : word.split(u'-'))
+                    parts << part << part + u'-';
+            }
+            for (const PdfWord& word : words) {
+                if (word.text == QStringLiteral("ЛСК"))
+                    bodyTop = word.box.top();
+                if (word.page == 1 && parts.contains(word.text) && word.box.left() >= 119.9
+                    && word.box.right() <= 195.1) {
+                    addresseeBottom = std::max(addresseeBottom, word.box.bottom());
+                    ++addresseeWords;
+                }
+            }
+            QVERIFY2(addresseeWords >= addressee.size(), qPrintable(context)); // every word in the right column
+            QVERIFY2(addresseeBottom < bodyTop, qPrintable(context));
+
+            const report::PageList pages = letterPages(letter.project(),
+                                                       {{QStringLiteral("nampns"), name},
+                                                        {QStringLiteral("adr"), address},
+                                                        {QStringLiteral("delo"), QString::number(*card.delo)}},
+                                                       letter.rows);
+            for (const report::Page& page : pages.pages)
+                QVERIFY2(overlappingTexts(page).isEmpty(),
+                         qPrintable(context + ": " + overlappingTexts(page).join(", ")));
+        }
+    }
+
+    // A letter of three pages: the number of each page from the second on,
+    // centred in the top margin; the signature after lines of the list on
+    // the last page; the date as Russian letters write it.
+    void aLetterOfThreePagesReadsAsALetter()
+    {
+        Letter letter;
+        QVERIFY(letter.active);
+        letter.find(QStringLiteral("123"));
+        letter.window.CBrod->setChecked(true);
+        QTest::mouseClick(letter.window.BBEdit, Qt::LeftButton);
+        QStringList freeText;
+        for (int i = 1; i <= 100; ++i)
+            freeText << QStringLiteral("Строка свободного текста номер %1").arg(i);
+        letter.window.Mem->setPlainText(freeText.join(u'\n'));
+        const QDate before = QDate::currentDate();
+        letter.print();
+        const QDate after = QDate::currentDate();
+
+        const QList<PdfWord> words = pdfWords(letter.pdf());
+        QCOMPARE(words.last().page, 3);
+        QCOMPARE(overlappingWords(words), QStringList());
+        for (int page = 1; page <= 3; ++page) {
+            QStringList inTopMargin;
+            for (const PdfWord& word : words) {
+                if (word.page != page || word.box.bottom() > 15.0)
+                    continue;
+                inTopMargin << word.text;
+                QVERIFY2(qAbs(word.box.center().x() - (20.0 + 175.0 / 2)) < 1.0, qPrintable(word.text));
+            }
+            QCOMPARE(inTopMargin, page == 1 ? QStringList() : QStringList{QString::number(page)});
+        }
+        int listLinesBeforeSignature = 0;
+        for (const PdfWord& word : words) {
+            if (word.page == 3 && word.text == QStringLiteral("номер"))
+                ++listLinesBeforeSignature;
+            if (word.text == QStringLiteral("Специалист"))
+                QCOMPARE(word.page, 3);
+        }
+        QVERIFY(listLinesBeforeSignature >= 2);
+        const QString text = pdfText(letter.pdf());
+        QVERIFY(text.contains(before.toString(QStringLiteral("dd.MM.yyyy")))
+                || text.contains(after.toString(QStringLiteral("dd.MM.yyyy"))));
     }
 
     void aSecondReadWithoutOpeningWritesNothing()

@@ -2,6 +2,7 @@
 // from parameters and connection rows, painting them, and PDF output.
 
 #include "reporttestsupport.h"
+#include "support/pdf_words.h"
 
 #include "report/customconnection.h"
 #include "report/displaytext.h"
@@ -105,6 +106,78 @@ QImage paintFirstPage(const report::PageList& pages, int dpi) {
     return image;
 }
 
+// Every drawing operation of the pages in one line, fonts by their definition.
+QStringList opsListing(const report::PageList& pages)
+{
+    QStringList lines;
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        for (const report::PageOp& op : pages.pages[std::size_t(p)]) {
+            QString font = QStringLiteral("-");
+            if (op.kind == report::PageOp::Kind::Text) {
+                const report::FontDef& f = pages.fonts.at(op.resource);
+                font = QStringLiteral("%1/%2/%3/%4").arg(f.family).arg(f.pointSize).arg(f.bold).arg(f.italic);
+            }
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9 %10 \"%11\"")
+                         .arg(p + 1)
+                         .arg(int(op.kind))
+                         .arg(op.x, 0, 'f', 3)
+                         .arg(op.y, 0, 'f', 3)
+                         .arg(op.width, 0, 'f', 3)
+                         .arg(op.height, 0, 'f', 3)
+                         .arg(op.alignment)
+                         .arg(int(op.wordWrap))
+                         .arg(font)
+                         .arg(op.lineWidth, 0, 'f', 3)
+                         .arg(QString(op.text).replace(u'\n', QStringLiteral("\\n")));
+        }
+    }
+    return lines;
+}
+
+// The page (from 1) whose text operations include `text`; 0 when none does.
+int pageWith(const report::PageList& pages, const QString& text)
+{
+    for (int p = 0; p < pages.pageCount(); ++p) {
+        if (findText(pages.pages[std::size_t(p)], text))
+            return p + 1;
+    }
+    return 0;
+}
+
+// Rows of ink in a painted page: for every run of rows that hold dark
+// pixels, its top and bottom row and its leftmost and rightmost dark pixel.
+struct InkLine {
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+
+QList<InkLine> inkLines(const QImage& image)
+{
+    QList<InkLine> lines;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) >= 128)
+                continue;
+            if (left < 0)
+                left = x;
+            right = x;
+        }
+        if (left < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.append({y, y, left, right});
+        InkLine& line = lines.last();
+        line.bottom = y;
+        line.left = std::min(line.left, left);
+        line.right = std::max(line.right, right);
+        inLine = true;
+    }
+    return lines;
+}
+
 QString expectedMessage(const QString& path) {
     return QStringLiteral("The following reporting project does not exist:\r\"%1\"").arg(path);
 }
@@ -141,6 +214,15 @@ private slots:
     void trailingBlanksDoNotShiftAlignedText();
     void linesAndBoxesHaveTheirWidthInMillimetres();
     void longReportStaysSmall();
+    void versionOneLetterPrintsAsBefore();
+    void growingItemsPushWhatStandsUnderThem_data();
+    void growingItemsPushWhatStandsUnderThem();
+    void paragraphsJustifyIndentAndSpaceTheirLines();
+    void lastRowsStayTogether_data();
+    void lastRowsStayTogether();
+    void letterNeverBeginsAPageWithTheSignature();
+    void dateFollowsTheProjectNotTheWorkstation_data();
+    void dateFollowsTheProjectNotTheWorkstation();
 };
 
 void TestReportEngine::brokenProjectFilesAreRejected_data() {
@@ -190,6 +272,36 @@ void TestReportEngine::brokenProjectFilesAreRejected_data() {
         << QStringLiteral("processing instructions are not allowed");
     QTest::newRow("deep nesting") << inTitle(QString(QStringLiteral("<box>")).repeated(100000)) << 6 << QStringLiteral("<box> cannot contain <box>");
     QTest::newRow("too many items") << inTitle(QString(QStringLiteral("<line/>")).repeated(10001)) << 6 << QStringLiteral("more than 10000 items");
+    // What items that grow, paragraphs, page rules and dates may be given.
+    QTest::newRow("justified without wrapping")
+        << inTitle(QStringLiteral("<text align=\"justify\" wrap=\"false\">x</text>")) << 6
+        << QStringLiteral("a justified text breaks its lines");
+    QTest::newRow("indent as wide as the item") << inTitle(QStringLiteral("<text width=\"20\" indent=\"20\">x</text>"))
+                                                << 6 << QStringLiteral("the indent leaves no room");
+    QTest::newRow("line spacing out of range")
+        << inTitle(QStringLiteral("<param name=\"a\" line-spacing=\"0.1\"/>")) << 6
+        << QStringLiteral("\"line-spacing\" has the value \"0.1\"; expected a number from 0.5 to 5");
+    QTest::newRow("growing in the page footer")
+        << projectWithBands(QStringLiteral("<page-footer height=\"5\">\n<text grow=\"true\">x</text></page-footer>"))
+        << 6 << QStringLiteral("items in <page-footer> cannot grow");
+    QTest::newRow("grow is a word") << inTitle(QStringLiteral("<text grow=\"yes\">x</text>")) << 6
+                                    << QStringLiteral("expected true, false");
+    QTest::newRow("blanks is a word") << inTitle(QStringLiteral("<text blanks=\"trim\">x</text>")) << 6
+                                      << QStringLiteral("expected keep, collapse");
+    QTest::newRow("from-page not whole") << inTitle(QStringLiteral("<line from-page=\"1.5\"/>")) << 6
+                                         << QStringLiteral(
+                                                "\"from-page\" has the value \"1.5\"; expected a whole number");
+    QTest::newRow("from-page zero") << inTitle(QStringLiteral("<box from-page=\"0\"/>")) << 6
+                                    << QStringLiteral("\"from-page\" has the value \"0\"");
+    QTest::newRow("keep-last out of range")
+        << projectWithBands(QStringLiteral("<detail height=\"5\" connection=\"Con\" keep-last=\"1001\"/>")) << 5
+        << QStringLiteral("\"keep-last\" has the value \"1001\"; expected a number from 0 to 1000");
+    QTest::newRow("keep-last on a title") << projectWithBands(QStringLiteral("<title height=\"5\" keep-last=\"2\"/>"))
+                                          << 5 << QStringLiteral("unknown attribute \"keep-last\"");
+    QTest::newRow("unknown locale") << inTitle(QStringLiteral("<date locale=\"Russian\"/>")) << 6
+                                    << QStringLiteral("expected a locale such as ru_RU");
+    QTest::newRow("locale on a page number") << inTitle(QStringLiteral("<page-number locale=\"ru_RU\"/>")) << 6
+                                             << QStringLiteral("unknown attribute \"locale\"");
     QByteArray oversized = projectWithBands(QString());
     oversized.append("<!--").append(QByteArray(4 * 1024 * 1024, 'x')).append("-->");
     QTest::newRow("oversized file") << oversized << 0 << QStringLiteral("larger than 4194304 bytes");
@@ -599,6 +711,261 @@ void TestReportEngine::longReportStaysSmall() {
           written / 1024);
     QVERIFY(built < 20 * 1024 * 1024);
     QVERIFY(written < 50 * 1024 * 1024);
+}
+
+// The letter project as it was shipped before items could grow, copies of
+// which lie in data folders: it still gives the very same drawing
+// operations (recorded from the engine of that time), all drawn as blocks.
+void TestReportEngine::versionOneLetterPrintsAsBefore()
+{
+    QObject owner;
+    ListConnection con(&owner,
+                       {QStringLiteral("- заверенную копию трудовой книжки;"), QStringLiteral("  с отступом  "),
+                        QString(), QString(), QString(), QString(), signatureLine});
+    const report::Params params{
+        {QStringLiteral("nampns"), QStringLiteral("Милославский Константин Всеволодович")},
+        {QStringLiteral("adr"), QStringLiteral("ул. Луговая, д. 8\nс. Берёзовка\nТальвинская обл.")},
+        {QStringLiteral("delo"), QStringLiteral("2005")}};
+    const QDate today(2026, 12, 18);
+    const report::PageList pages
+        = build(report::loadProjectFile(sourcePath(QStringLiteral("tests/report/data/lomb-version1.rav"))), &owner,
+                params, today);
+
+    QFile recorded(sourcePath(QStringLiteral("tests/report/data/lomb-version1.ops")));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QString expected
+        = QString::fromUtf8(recorded.readAll())
+              .replace(QStringLiteral("<short date>"), QLocale::system().toString(today, QLocale::ShortFormat));
+    QCOMPARE(opsListing(pages), expected.split(u'\n', Qt::SkipEmptyParts));
+    for (const report::PageOp& op : pages.pages[0])
+        QCOMPARE(op.paragraph, quint16(0));
+}
+
+// Page 100 x 120 mm, margins 5. A growing parameter over an item under it,
+// one beside it, a line under it and an item that stands only under the
+// one under it; the summary follows the title.
+void TestReportEngine::growingItemsPushWhatStandsUnderThem_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("one line: nothing moves") << QStringLiteral("один") << false;
+    QTest::newRow("three lines") << QStringLiteral("один\nдва\nтри") << true;
+    QTest::newRow("wrapped at its width")
+        << QStringLiteral("длинное значение параметра, которое не помещается в одну строку") << true;
+    QTest::newRow("a word wider than the item") << QString(60, u'Ж') << true;
+}
+
+void TestReportEngine::growingItemsPushWhatStandsUnderThem()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, grows);
+    const QByteArray xml
+        = projectWithBands(QStringLiteral(R"(
+        <title height="30">
+          <param name="v" x="0" y="0" width="40" height="5" wrap="true" grow="true"/>
+          <text x="0" y="6" width="60" height="5">under</text>
+          <text x="62" y="0" width="28" height="5">beside</text>
+          <line x1="0" y1="12" x2="40" y2="12"/>
+          <text x="45" y="12" width="45" height="5">chained</text>
+        </title>
+        <summary height="5"><text>next</text></summary>)"),
+                           QStringLiteral("<page width=\"100\" height=\"120\" margin-left=\"5\" "
+                                          "margin-top=\"5\" margin-right=\"5\" margin-bottom=\"5\"/>"));
+    QObject owner;
+    const report::PageList pages = build(xml, &owner, {{QStringLiteral("v"), value}});
+    const report::Page& page = pages.pages.at(0);
+    const report::PageOp* grown = findText(page, value);
+    QVERIFY(grown);
+    const float growth = grown->height - 5.0f;
+    QCOMPARE(growth > 0.0f, grows);
+    QCOMPARE(findText(page, QStringLiteral("under"))->y, 11.0f + growth);
+    QCOMPARE(findText(page, QStringLiteral("chained"))->y, 17.0f + growth);
+    QCOMPARE(findText(page, QStringLiteral("beside"))->y, 5.0f);
+    QCOMPARE(findText(page, QStringLiteral("next"))->y, 35.0f + growth);
+    const auto line = std::find_if(page.begin(), page.end(),
+                                   [](const report::PageOp& op) { return op.kind == report::PageOp::Kind::Line; });
+    QCOMPARE(line->y, 17.0f + growth);
+
+    // On paper, the value's lines stay inside the grown item, above what moved.
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("grown.pdf"));
+    report::writePdf(pages, pdf, {QStringLiteral("grown"), 1.0, 1.0, {}});
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+    QCOMPARE(overlappingWords(words), QStringList());
+    double under = 0;
+    for (const PdfWord& word : words) {
+        if (word.text == QLatin1String("under"))
+            under = word.box.top();
+    }
+    for (const PdfWord& word : words) {
+        if (!value.contains(word.text))
+            continue;
+        QVERIFY2(word.box.bottom() <= under && word.box.bottom() <= grown->y + grown->height + 0.1,
+                 qPrintable(word.text));
+        QVERIFY2(word.box.right() <= 45.2, qPrintable(word.text));
+    }
+}
+
+// A justified paragraph of 80 mm with a first-line indent of 10 mm, and a
+// second paragraph of one word, painted at 10 pixels per millimetre.
+void TestReportEngine::paragraphsJustifyIndentAndSpaceTheirLines()
+{
+    const QString first
+        = QStringLiteral("Центр пенсионного обслуживания сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам "
+                         "необходимо представить в наш адрес следующие документы, перечисленные ниже по порядку");
+    const auto paint = [](const QString& attributes, const QString& text) {
+        QObject owner;
+        const QString item
+            = QStringLiteral("<title height=\"100\"><text x=\"0\" width=\"80\" align=\"justify\" indent=\"10\" %1>%2"
+                             "</text></title>")
+                  .arg(attributes, text);
+        return paintFirstPage(build(projectWithBands(item,
+                                                     QStringLiteral("<page width=\"100\" height=\"120\" "
+                                                                    "margin-left=\"5\" margin-top=\"5\"/>")),
+                                    &owner),
+                              254);
+    };
+    const QImage single = paint(QString(), first + QStringLiteral("\nКонец."));
+    const QList<InkLine> lines = inkLines(single);
+    QVERIFY2(lines.size() >= 4, qPrintable(QString::number(lines.size())));
+    const auto mm = [](int pixels) { return pixels / 10.0; };
+    QVERIFY2(qAbs(mm(lines[0].left) - 15.0) < 0.5, qPrintable(QString::number(mm(lines[0].left))));
+    for (qsizetype i = 0; i + 2 < lines.size(); ++i) { // every line of the first paragraph but its last
+        QVERIFY2(qAbs(mm(lines[i].right) - 85.0) < 0.4,
+                 qPrintable(QStringLiteral("line %1 ends at %2 mm").arg(i + 1).arg(mm(lines[i].right))));
+        if (i > 0)
+            QVERIFY2(qAbs(mm(lines[i].left) - 5.0) < 0.5, qPrintable(QString::number(mm(lines[i].left))));
+    }
+    const InkLine& last = lines.last(); // "Конец.": a paragraph of its own, indented and not spread
+    QVERIFY(qAbs(mm(last.left) - 15.0) < 0.5);
+    QVERIFY(mm(last.right) < 40.0);
+
+    // Double spacing doubles the distance from line to line.
+    const QList<InkLine> spaced
+        = inkLines(paint(QStringLiteral("line-spacing=\"2\""), first + QStringLiteral("\nКонец.")));
+    QCOMPARE(spaced.size(), lines.size());
+    const double pitch = double(lines.last().bottom - lines.first().bottom) / double(lines.size() - 1);
+    const double doubled = double(spaced.last().bottom - spaced.first().bottom) / double(spaced.size() - 1);
+    QVERIFY2(qAbs(doubled / pitch - 2.0) < 0.05, qPrintable(QStringLiteral("%1 and %2").arg(pitch).arg(doubled)));
+    QCOMPARE(spaced.first().top, lines.first().top);
+
+    // Written across lines with collapsed blanks, the text is set the same.
+    QString written = QStringLiteral("\n    ") + first;
+    written.replace(QStringLiteral(" на "), QStringLiteral("\n      на  "));
+    QCOMPARE(paint(QStringLiteral("blanks=\"collapse\""), written + QStringLiteral("\n\n   Конец.  \n")), single);
+    QCOMPARE(report::collapseBlanks(QStringLiteral(" a \t b\r\n c\n \n\nd\u00a0e ")),
+             QStringLiteral("a b c\nd\u00a0e"));
+}
+
+// Page 100 x 60 mm, margins 5: a page header of 5 mm with the page number
+// from page 2 on, a title of 10 mm and rows of 10 mm: three rows fit under
+// the title on page one, four on the pages after it.
+void TestReportEngine::lastRowsStayTogether_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<int>("keepLast");
+    QTest::addColumn<QList<QStringList>>("expected");
+    QTest::newRow("no rule") << 4 << 0 << QList<QStringList>{{"T", "1", "2", "3"}, {"2", "4"}};
+    QTest::newRow("all fit") << 3 << 3 << QList<QStringList>{{"T", "1", "2", "3"}};
+    QTest::newRow("fewer rows than kept") << 2 << 3 << QList<QStringList>{{"T", "1", "2"}};
+    QTest::newRow("the last three go over together") << 4 << 3 << QList<QStringList>{{"T", "1"}, {"2", "2", "3", "4"}};
+    QTest::newRow("on the third page") << 9 << 3
+                                       << QList<QStringList>{
+                                              {"T", "1", "2", "3"}, {"2", "4", "5", "6"}, {"3", "7", "8", "9"}};
+    QTest::newRow("more than a page holds: the rule gives way")
+        << 7 << 5 << QList<QStringList>{{"T", "1", "2", "3"}, {"2", "4", "5", "6", "7"}};
+}
+
+void TestReportEngine::lastRowsStayTogether()
+{
+    QFETCH(int, rowCount);
+    QFETCH(int, keepLast);
+    QFETCH(QList<QStringList>, expected);
+    QObject owner;
+    QStringList rows;
+    for (int i = 1; i <= rowCount; ++i)
+        rows << QString::number(i);
+    ListConnection con(&owner, rows);
+    const QByteArray xml = projectWithBands(QStringLiteral(R"(
+        <page-header height="5"><page-number from-page="2"/></page-header>
+        <title height="10"><text>T</text></title>
+        <detail height="10" connection="Con" keep-last="%1"><field name="stroka"/></detail>)")
+                                                .arg(keepLast));
+    const report::PageList pages = build(xml, &owner);
+    QList<QStringList> shown;
+    for (const report::Page& page : pages.pages)
+        shown << texts(page);
+    QCOMPARE(shown, expected);
+    QCOMPARE(con.rowIndexes.size(), rowCount); // every row read once, in order
+}
+
+// The shipped letter with ever more lines of free text: whatever the count,
+// the signature shares its page with the last two lines of the list and
+// the four empty lines before it.
+void TestReportEngine::letterNeverBeginsAPageWithTheSignature()
+{
+    const report::Project letter = report::loadProjectFile(sourcePath(QStringLiteral("letter/rav/Lomb.rav")));
+    int mostPages = 0;
+    for (int lines = 1; lines <= 130; ++lines) {
+        QObject owner;
+        QStringList rows;
+        for (int i = 1; i <= lines; ++i)
+            rows << QStringLiteral("Строка свободного текста %1").arg(i);
+        rows << QString() << QString() << QString() << QString() << signatureLine;
+        ListConnection con(&owner, rows);
+        const report::PageList pages = build(letter, &owner);
+        const int signature = pageWith(pages, signatureLine);
+        const QString context = QStringLiteral("%1 lines").arg(lines);
+        QVERIFY2(signature == pages.pageCount(), qPrintable(context));
+        for (int i = std::max(1, lines - 1); i <= lines; ++i) {
+            QVERIFY2(pageWith(pages, QStringLiteral("Строка свободного текста %1").arg(i)) == signature,
+                     qPrintable(context));
+        }
+        const report::Page& last = pages.pages.back();
+        const float below = findText(last, signatureLine)->y
+            - findText(last, QStringLiteral("Строка свободного текста %1").arg(lines))->y;
+        QVERIFY2(qAbs(below - 5 * 5.6f) < 0.01f, qPrintable(context));
+        mostPages = std::max(mostPages, pages.pageCount());
+    }
+    QCOMPARE(mostPages, 4);
+}
+
+// Run once more under LC_TIME=en_US.UTF-8 and LC_TIME=C by the test list.
+void TestReportEngine::dateFollowsTheProjectNotTheWorkstation_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("expected"); // empty: the system's short date format
+    QTest::newRow("format and locale") << QStringLiteral("format=\"dd.MM.yyyy\" locale=\"ru_RU\"") << "09.03.2024";
+    QTest::newRow("month names of the locale")
+        << QStringLiteral("format=\"d MMMM yyyy 'г.'\" locale=\"ru_RU\"") << "9 марта 2024 г.";
+    QTest::newRow("the locale's short format") << QStringLiteral("locale=\"ru_RU\"") << "09.03.2024";
+    QTest::newRow("format alone") << QStringLiteral("format=\"dd.MM.yyyy\"") << "09.03.2024";
+    QTest::newRow("neither: as the system has it") << QString() << QString();
+}
+
+void TestReportEngine::dateFollowsTheProjectNotTheWorkstation()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, expected);
+    const QDate today(2024, 3, 9);
+    const QString system = QLocale::system().toString(today, QLocale::ShortFormat);
+    const QByteArray locale = qgetenv("LC_TIME");
+    if (locale == "en_US.UTF-8")
+        QCOMPARE(system, QStringLiteral("3/9/24")); // the run is what it claims
+    if (locale == "C")
+        QCOMPARE(system, QStringLiteral("9 Mar 2024"));
+    QObject owner;
+    const QByteArray xml
+        = projectWithBands(QStringLiteral("<title height=\"10\"><date width=\"80\" %1/></title>").arg(attributes));
+    QCOMPARE(texts(build(report::parseProject(xml, {}), &owner, {}, today).pages[0]),
+             QStringList{expected.isEmpty() ? system : expected});
+
+    // The shipped letter.
+    ListConnection con(&owner, {signatureLine});
+    const report::PageList letter = build(report::loadProjectFile(sourcePath(QStringLiteral("letter/rav/Lomb.rav"))),
+                                          &owner, {}, QDate(2026, 12, 18));
+    QVERIFY(findText(letter.pages[0], QStringLiteral("18.12.2026")));
 }
 
 QTEST_MAIN(TestReportEngine)
