@@ -87,14 +87,15 @@ private:
 
     // A band that does not fit goes to a new page, unless the page is still
     // empty: then it stays, so that an oversized band cannot loop forever.
-    void place(const LaidBand& band)
+    void place(LaidBand band)
     {
         if (pageHasBody_ && cursor_ + band.height > footerTop() + fitToleranceMm) {
             finishPage();
             startPage();
         }
-        emitBand(band, cursor_);
-        cursor_ += band.height;
+        const double height = band.height;
+        emitBand(std::move(band), cursor_);
+        cursor_ += height;
         pageHasBody_ = true;
     }
 
@@ -137,8 +138,8 @@ private:
             finishPage();
             startPage();
         }
-        for (const LaidBand& row : rows)
-            place(row);
+        for (LaidBand& row : rows)
+            place(std::move(row));
     }
 
     void resolveFieldColumns(const CustomConnection& connection) {
@@ -267,14 +268,14 @@ private:
         return op;
     }
 
-    void emitBand(const LaidBand& band, double top)
+    void emitBand(LaidBand band, double top)
     {
         const int page = out_.pageCount();
         for (std::size_t i = 0; i < band.ops.size(); ++i) {
             const Item& item = *band.items[i];
             if (page < item.fromPage)
                 continue;
-            PageOp op = band.ops[i];
+            PageOp op = std::move(band.ops[i]);
             op.y = float(top + op.y);
             if (item.kind == ItemKind::PageNumber)
                 op.text.replace(QLatin1String("%p"), QString::number(page));
