@@ -1,6 +1,7 @@
 #include "app/tfm_exampl.h"
 
 #include "app/double_clicks.h"
+#include "app/focus_home.h"
 #include "app/handler_guard.h"
 #include "app/standard_error_box.h"
 #include "app/window_definition.h"
@@ -114,6 +115,7 @@ void TfmExampl::wireEvents()
             return action != CloseAction::caNone;
         });
     installWindowKeys(this, bbFind);
+    installFocusHome(this, Edinput);
 }
 
 // Every component has been created and set: the connection opens now,

@@ -315,6 +315,41 @@ private Q_SLOTS:
         QCOMPARE(w->ADOcart->parameter(1).toString(), searched); // no search ran
     }
 
+    // The grid is gone once a card is taken, and so is the keyboard from
+    // it: the keys that follow act where the operator sees them, and the
+    // card stays the one taken.
+    void afterACardIsTakenTheKeysActOnlyOnWhatIsShown()
+    {
+        ShownWindow w({{.delo = 87934, .nampns = "Белов Антон Матвеевич", .adres = "а", .pstind = "1"},
+                       {.delo = 65645, .nampns = "Белов Григорий Борисович", .adres = "б", .pstind = "2"},
+                       {.delo = 31000, .nampns = "Белов Дмитрий Ильич", .adres = "в", .pstind = "3"}});
+        QVERIFY(w.active());
+        TFmkolm* window = w.window.get();
+        searchName(window, QStringLiteral("Белов"));
+        QTest::mouseDClick(w->DBFIO->viewport(), Qt::LeftButton, {},
+                           w->DBFIO->visualRect(w->DBFIO->model()->index(0, 1)).center());
+        QCOMPARE(searchState(window), QStringLiteral("case number only"));
+        QCOMPARE(QApplication::focusWidget(), w->Edinput);
+        const QString taken = QStringLiteral("Белов Антон Матвеевич");
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+        } keys[] = {{Qt::Key_Down, {}},  {Qt::Key_Down, {}}, {Qt::Key_Up, {}},   {Qt::Key_PageDown, {}},
+                    {Qt::Key_End, {}},   {Qt::Key_Tab, {}},  {Qt::Key_Down, {}}, {Qt::Key_Tab, Qt::ShiftModifier},
+                    {Qt::Key_Return, {}}};
+        for (const auto& [key, modifiers] : keys) {
+            QTest::keyClick(window->windowHandle(), key, modifiers);
+            const QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus && focus->isVisible(), qPrintable(focus ? focus->objectName() : QStringLiteral("none")));
+            QCOMPARE(w->DBENampns->text(), taken);
+            QCOMPARE(w->DBEDelo1->text(), QStringLiteral("87934"));
+            QCOMPARE(w->Edinput->displayText(), QStringLiteral("87934"));
+        }
+        // The last key, Enter, searched for the card taken.
+        QCOMPARE(w->ADOcart->parameter(0), QVariant(87934.0));
+        QCOMPARE(w->ADOcart->rowCount(), 1);
+    }
+
     void aDoubleClickThatCannotReadTheCaseNumber_data()
     {
         QTest::addColumn<bool>("closed");
