@@ -3,7 +3,6 @@
 #include "app/standard_error_box.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <exception>
@@ -33,7 +32,6 @@ public:
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
-    setApplicationDisplayName(titleFor(applicationFilePath()));
     loadRussianTranslation(*this);
 }
 
@@ -47,15 +45,6 @@ bool Application::notify(QObject* receiver, QEvent* event)
         showStandardError(QStringLiteral("Внутренняя ошибка программы"));
     }
     return false;
-}
-
-QString Application::titleFor(const QString& executablePath)
-{
-    QString name = QFileInfo(executablePath).fileName();
-    const qsizetype stop = name.indexOf(QLatin1Char('.'));
-    if (stop >= 0)
-        name.truncate(stop);
-    return name.left(1) + name.mid(1).toLower();
 }
 
 bool Application::loadRussianTranslation(QCoreApplication& app)

@@ -1,5 +1,7 @@
 #include "app/standard_error_box.h"
 
+#include "lookup/application_title.h"
+
 #include <QDebug>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -16,7 +18,7 @@ void showStandardError(const QString& message)
     const QString text = standardErrorText(message);
     // The same line on standard error, for an administrator reading the session's log.
     qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << text;
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, lookup::applicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("standardErrorBox"));
     box.exec();
 }

@@ -1,5 +1,7 @@
 #include "lookup/message_box.h"
 
+#include "lookup/application_title.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -8,7 +10,7 @@ namespace lookup {
 void showMessage(const QString& text)
 {
     // No parent: the box is centred on the screen, not on the window.
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("plainMessageBox"));
     box.exec();
 }

@@ -187,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{"Номер дела не существует"});
         const ModalBoxes::Box box = boxes.boxes().first();
         QCOMPARE(box.icon, QMessageBox::NoIcon);
-        QCOMPARE(box.title, QGuiApplication::applicationDisplayName());
+        QCOMPARE(box.title, QStringLiteral("tst_search"));
         QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(lookup::beepsSounded(), beeps + 1);
         QCOMPARE(w->focusWidget(), w->Edinput);

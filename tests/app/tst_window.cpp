@@ -3,6 +3,7 @@
 #include "app/standard_error_box.h"
 #include "letter/memo_lines.h"
 #include "lookup/ado_query.h"
+#include "lookup/application_title.h"
 #include "lookup/message_box.h"
 #include "support/modal_boxes.h"
 #include "window_fixture.h"
@@ -299,7 +300,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.boxes().size(), 1);
         const ModalBoxes::Box box = boxes.boxes().first();
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.title, QGuiApplication::applicationDisplayName());
+        QCOMPARE(box.title, QStringLiteral("tst_window"));
         QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
         QCOMPARE(box.text, QStringLiteral("ADOCon: файл базы данных «%1/carta.db» не найден.").arg(dir.path()));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("carta.db"))));
@@ -388,7 +389,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, title);
-        QCOMPARE(Application::titleFor(path), title);
+        QCOMPARE(lookup::applicationTitleFor(path), title);
     }
 
     void standardErrorText_data()
