@@ -2,8 +2,8 @@
 
 #include "lookup/ado_query.h"
 #include "lookup/float_text.h"
+#include "lookup/grid_case_number.h"
 #include "lookup/message_box.h"
-#include "lookup/variant_text.h"
 
 #include <QLineEdit>
 
@@ -60,8 +60,9 @@ void PensionerSearch::answerNo()
 
 void PensionerSearch::takeFromGrid()
 {
-    // The box keeps the first five characters and fills the rest with blanks.
-    area_.caseNumber->setText(variantToText(query_.fieldValue(QStringLiteral("delo"))));
+    // Only what the box holds as itself: cut or filtered by the box, another
+    // card's number would reach the next search.
+    area_.caseNumber->setText(caseNumberForBox(query_.fieldValue(QStringLiteral("delo"))));
     area_.namePanel->hide();
     area_.grid->hide();
 }

@@ -11,7 +11,9 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHeaderView>
+#include <QProcess>
 #include <QTableView>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -284,8 +286,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("caseNumber");
         QTest::newRow("on the second row") << "row" << "Бел" << "500  ";
         QTest::newRow("on a title takes the current row") << "title" << "Иван" << "123  ";
-        QTest::newRow("below the rows takes the current row") << "below" << "Иван" << "123  ";
-        QTest::newRow("six digits: the first five") << "row0" << "Долгов" << "12345";
+        QTest::newRow("below the rows takes the current row") << "below"
+                                                              << "Иван"
+                                                              << "123  ";
     }
     void aDoubleClickTakesTheCard()
     {
@@ -296,14 +299,11 @@ private Q_SLOTS:
         QVERIFY(w.active());
         searchName(w.window.get(), typedName);
         QTableView* grid = w->DBFIO;
-        const QModelIndex first = grid->model()->index(0, 1);
         const QModelIndex second = grid->model()->index(1, 1);
         QWidget* target = grid->viewport();
         QPoint at;
         if (where == QLatin1String("row"))
             at = grid->visualRect(second).center();
-        else if (where == QLatin1String("row0"))
-            at = grid->visualRect(first).center();
         else if (where == QLatin1String("title"))
             target = grid->horizontalHeader()->viewport(), at = QPoint(grid->columnViewportPosition(1) + 20, 5);
         else
@@ -348,6 +348,101 @@ private Q_SLOTS:
         // The last key, Enter, searched for the card taken.
         QCOMPARE(w->ADOcart->parameter(0), QVariant(87934.0));
         QCOMPARE(w->ADOcart->rowCount(), 1);
+    }
+
+    // Case numbers that a card file made elsewhere may hold, each beside the
+    // card that the case-number box would have turned it into. The box
+    // takes only what it holds as itself; the rest is refused, and the
+    // search area, the box and the chosen card stay.
+    void caseNumbersFromCardFilesMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("delo"); // an SQL literal
+        QTest::addColumn<QString>("inTheBox");
+        QTest::addColumn<QString>("refusal");
+        const QString refused = QStringLiteral("Номер дела этой карточки %1, и в поле номера дела его не ввести. "
+                                               "Карточка выбрана: письмо можно печатать.");
+        const QString notWhole = QStringLiteral("«%1» — не целое число от 0 до 99999");
+        const QString text = QStringLiteral("«%1» записан в базе данных не числом, а текстом");
+        QTest::newRow("a fraction") << "12.5"
+                                    << "" << refused.arg(notWhole.arg("12.5"));
+        QTest::newRow("negative") << "-5"
+                                  << "" << refused.arg(notWhole.arg("-5"));
+        QTest::newRow("1e20") << "1e20"
+                              << "" << refused.arg(notWhole.arg("1e+20"));
+        QTest::newRow("six digits") << "123456"
+                                    << "" << refused.arg(notWhole.arg("123456"));
+        QTest::newRow("one more than five nines") << "100000"
+                                                  << "" << refused.arg(notWhole.arg("100000"));
+        QTest::newRow("text with a letter") << "'12a45'"
+                                            << "" << refused.arg(text.arg("12a45"));
+        QTest::newRow("text with a blank first") << "' 123'"
+                                                 << "" << refused.arg(text.arg(" 123"));
+        QTest::newRow("text of digits only") << "'4711'"
+                                             << "" << refused.arg(text.arg("4711"));
+        QTest::newRow("a long text") << "'" + QString(30, QLatin1Char('7')) + "'"
+                                     << "" << refused.arg(text.arg(QString(20, QLatin1Char('7')) + QChar(u'…')));
+        QTest::newRow("bytes") << "x'313233'"
+                               << ""
+                               << refused.arg(QStringLiteral("записан в базе данных не числом, а двоичными данными"));
+        QTest::newRow("null") << "NULL"
+                              << ""
+                              << "Could not convert variant of type (Null) into type (String)";
+        QTest::newRow("five nines") << "99999"
+                                    << "99999"
+                                    << "";
+        QTest::newRow("zero") << "0"
+                              << "0    "
+                              << "";
+        QTest::newRow("a whole number stored as a real") << "77.0"
+                                                         << "77   "
+                                                         << "";
+    }
+    void caseNumbersFromCardFilesMadeElsewhere()
+    {
+        REQUIRE_ENGINE(Engine::Sqlite, "a card file of its own; the server's column is an integer");
+        QFETCH(QString, delo);
+        QFETCH(QString, inTheBox);
+        QFETCH(QString, refusal);
+        // Written by the sqlite3 shell into a column of no type, which keeps
+        // each value as given; the decoys hold what the box would have made of it.
+        QTemporaryDir folder;
+        QProcess shell;
+        shell.start(
+            QStringLiteral("sqlite3"),
+            {folder.filePath(QStringLiteral("carta.db")),
+             QStringLiteral("CREATE TABLE cartN(delo, nampns TEXT, adres TEXT, pstind TEXT);"
+                            "INSERT INTO cartN VALUES(%1, 'Странный Номер', 'ул. Иная, 1', '990100');"
+                            "INSERT INTO cartN SELECT column1, 'Ловушка ' || column1, 'ул. Ложная, 2', '990101' "
+                            "FROM (VALUES (125), (5), (120), (12345), (10000), (1245), (123), (4711), (777));")
+                 .arg(delo)});
+        QVERIFY(shell.waitForFinished(30000));
+        QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
+        TFmkolm window(Locations::inFolder(folder.path()));
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        searchName(&window, QStringLiteral("Странный"));
+        QCOMPARE(gridNames(&window), QStringList{"Странный Номер"});
+
+        ModalBoxes boxes;
+        QTest::mouseDClick(window.DBFIO->viewport(), Qt::LeftButton, {},
+                           window.DBFIO->visualRect(window.DBFIO->model()->index(0, 1)).center());
+        QCOMPARE(window.DBENampns->text(), QStringLiteral("Странный Номер"));
+        if (!refusal.isEmpty()) {
+            QCOMPARE(boxes.texts(), QStringList{refusal});
+            QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+            QCOMPARE(window.Edinput->displayText(), QStringLiteral("     "));
+            QCOMPARE(searchState(&window), QStringLiteral("results"));
+            return;
+        }
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(window.Edinput->displayText(), inTheBox);
+        QCOMPARE(searchState(&window), QStringLiteral("case number only"));
+        // The number in the box finds the card it came from.
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(window.ADOcart->rowCount(), 1);
+        QCOMPARE(window.DBENampns->text(), QStringLiteral("Странный Номер"));
     }
 
     void aDoubleClickThatCannotReadTheCaseNumber_data()

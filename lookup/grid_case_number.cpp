@@ -1,0 +1,57 @@
+#include "lookup/grid_case_number.h"
+
+#include "lookup/data_error.h"
+#include "lookup/variant_text.h"
+
+#include <cmath>
+
+namespace lookup {
+namespace {
+
+constexpr double LargestCaseNumber = 99999;
+constexpr qsizetype LongestQuoted = 20;
+
+bool isNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString quoted(const QString& text)
+{
+    const QString shown = text.size() > LongestQuoted ? text.left(LongestQuoted) + QChar(u'…') : text;
+    return QStringLiteral("«%1»").arg(shown);
+}
+
+[[noreturn]] void refuse(const QString& what)
+{
+    throw ConversionError(QStringLiteral("Номер дела этой карточки %1, и в поле номера дела его не ввести. "
+                                         "Карточка выбрана: письмо можно печатать.")
+                              .arg(what));
+}
+
+} // namespace
+
+QString caseNumberForBox(const QVariant& delo)
+{
+    const QString text = variantToText(delo);
+    if (delo.typeId() == QMetaType::QByteArray)
+        refuse(QStringLiteral("записан в базе данных не числом, а двоичными данными"));
+    if (!isNumber(delo))
+        refuse(QStringLiteral("%1 записан в базе данных не числом, а текстом").arg(quoted(text)));
+    const double number = delo.toDouble();
+    if (!std::isfinite(number) || number != std::trunc(number) || number < 0 || number > LargestCaseNumber)
+        refuse(QStringLiteral("%1 — не целое число от 0 до 99999").arg(quoted(text)));
+    return QString::number(static_cast<qlonglong>(number));
+}
+
+} // namespace lookup
