@@ -1,7 +1,9 @@
 #include "lookup/ado_connection.h"
 
 #include "lookup/data_error.h"
+#include "lookup/database_file_problem.h"
 #include "lookup/sql_error_text.h"
+#include "lookup/unfit_database_text.h"
 #include "lookup/unicode_like.h"
 
 #include <QFileInfo>
@@ -110,7 +112,7 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     // Read-only opening never creates a missing file; say so in plain words.
     struct stat info {};
     if (::stat(QFile::encodeName(target_.path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return QStringLiteral("файл базы данных «%1» не найден").arg(target_.path);
+        return databaseFileProblem(target_.path);
     fileDevice_ = info.st_dev;
     fileInode_ = info.st_ino;
     fileSize_ = info.st_size;
@@ -153,7 +155,7 @@ QString AdoConnection::checkStatements(QSqlDatabase& db)
     for (const QString& sql : std::as_const(checks_)) {
         QSqlQuery query(db);
         if (!query.prepare(sql))
-            return QStringLiteral("база данных %1 не подходит программе: %2").arg(target_.describe(), sqlErrorText(query.lastError()));
+            return unfitDatabaseText(target_, sql, query.lastError());
     }
     return {};
 }

@@ -10,13 +10,15 @@
 
 #include <QCheckBox>
 #include <QDate>
+#include <QDir>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QProcess>
 #include <QScreen>
-#include <QTimer>
 #include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -334,6 +336,46 @@ private Q_SLOTS:
         QCOMPARE(boxes.boxes().size(), 1);
         QVERIFY(boxes.texts().first().contains(QStringLiteral("file is not a database")));
         QCOMPARE(garbage.size(), 4096);
+    }
+
+    // A data folder whose carta.db the program cannot use, made by hand:
+    // the box at start says in Russian what is wrong, the engine's own
+    // words only after it, and the window opens all the same.
+    void aDatabaseThatDoesNotSuitAtStart_data()
+    {
+        QTest::addColumn<QString>("make"); // "folder", or statements for the sqlite3 shell
+        QTest::addColumn<QString>("says"); // %1: the file
+        QTest::newRow("a folder") << "folder"
+                                  << "ADOCon: «%1» — папка, а не файл базы данных.";
+        QTest::newRow("no table") << "CREATE TABLE other(x);"
+                                  << "ADOCon: база данных «%1» не подходит программе: в ней нет таблицы cartN "
+                                     "(сообщение SQLite: no such table: cartN)";
+        QTest::newRow("a column missing")
+            << "CREATE TABLE cartN(delo INTEGER, nampns TEXT, adres TEXT);"
+            << "ADOCon: база данных «%1» не подходит программе: в таблице cartN нет столбца pstind "
+               "(сообщение SQLite: no such column: pstind)";
+    }
+    void aDatabaseThatDoesNotSuitAtStart()
+    {
+        QFETCH(QString, make);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("carta.db"));
+        if (make == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("carta.db")));
+        } else {
+            QProcess shell;
+            shell.start(QStringLiteral("sqlite3"), {file, make});
+            QVERIFY(shell.waitForFinished(30000));
+            QCOMPARE(shell.exitCode(), 0);
+        }
+        ModalBoxes boxes;
+        TFmkolm window(Locations::inFolder(dir.path()));
+        QCOMPARE(boxes.texts(), QStringList{says.arg(file)});
+        QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(window.PFIO->isVisible());
     }
 
     void resizingKeepsTheBottomPanelOnTheEdge()

@@ -382,10 +382,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("says");
         QTest::addColumn<bool>("atPrepare");
-        QTest::newRow("no table") << "DROP TABLE cartn" << "relation \"cartn\" does not exist" << true;
-        QTest::newRow("a column missing") << "ALTER TABLE cartn DROP COLUMN pstind" << "column \"pstind\" does not exist" << true;
-        QTest::newRow("no way into the schema") << "REVOKE USAGE ON SCHEMA %1 FROM %1" << "relation \"cartn\" does not exist" << true;
-        QTest::newRow("no SELECT") << "REVOKE SELECT ON cartn FROM %1" << "permission denied for table cartn" << false;
+        QTest::addColumn<QString>("missing"); // what the connection says is missing, at its open
+        QTest::newRow("no table") << "DROP TABLE cartn"
+                                  << "relation \"cartn\" does not exist" << true
+                                  << "не подходит программе: в ней нет таблицы cartn (сообщение PostgreSQL: ERROR:";
+        QTest::newRow("a column missing")
+            << "ALTER TABLE cartn DROP COLUMN pstind"
+            << "column \"pstind\" does not exist" << true
+            << "не подходит программе: в таблице cartN нет столбца pstind (сообщение PostgreSQL: ERROR:";
+        QTest::newRow("no way into the schema")
+            << "REVOKE USAGE ON SCHEMA %1 FROM %1"
+            << "relation \"cartn\" does not exist" << true
+            << "не подходит программе: в ней нет таблицы cartn (сообщение PostgreSQL: ERROR:";
+        QTest::newRow("no SELECT") << "REVOKE SELECT ON cartn FROM %1"
+                                   << "permission denied for table cartn" << false << "";
     }
     void unusableServerTablesAreReported()
     {
@@ -393,6 +403,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(QString, says);
         QFETCH(bool, atPrepare);
+        QFETCH(QString, missing);
         for (const bool openFirst : {false, true}) {
             CardStore data(sampleCards());
             Source s(data.database());
@@ -404,6 +415,8 @@ private Q_SLOTS:
                                                         : QStringLiteral("ADOcart: ADOCon: база данных ");
             QVERIFY2(error.startsWith(who) && error.contains(says) && !error.contains(QStringLiteral("syntax error")),
                      qPrintable(error));
+            if (!openFirst && atPrepare)
+                QVERIFY2(error.contains(missing), qPrintable(error));
             QVERIFY(!s.query.isOpen());
         }
     }
