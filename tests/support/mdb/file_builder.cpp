@@ -31,6 +31,12 @@ std::string foldedName(std::string name)
     return name;
 }
 
+std::size_t codePoints(const std::string& utf8)
+{
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
 template<typename Number> Number parseNumber(const std::string& text)
 {
     Number value{};
@@ -103,13 +109,22 @@ void FileBuilder::addRow(const std::vector<Value>& row)
         throw std::runtime_error(where + ": " + std::to_string(row.size()) + " values for "
                                  + std::to_string(layout.columns.size()) + " columns");
     std::vector<Field> fields;
+    std::vector<std::optional<EncodedText>> memos(row.size());
     for (std::size_t i = 0; i < row.size(); ++i) {
         try {
-            fields.push_back(encodeField(layout.columns[i], row[i]));
+            if (layout.columns[i].type == TypeCode::Memo && row[i]) {
+                memos[i] = codec_.encode(*row[i], codePoints(*row[i]) <= kMaxCompressedMemo);
+                if (memos[i]->bytes.size() > kMaxMemoBytes)
+                    throw std::runtime_error("a memo value over 16 MiB");
+                fields.push_back({false, {}});
+            } else {
+                fields.push_back(encodeField(layout.columns[i], row[i]));
+            }
         } catch (const std::runtime_error& error) {
             throw std::runtime_error(where + ", column " + layout.columns[i].name + ": " + error.what());
         }
     }
+    placeMemos(memos, fields);
     const Bytes bytes = encodeRow(layout_, layout, fields);
     if (bytes.size() > RowPage::capacity(layout_))
         throw std::runtime_error(where + ": the row is longer than a page holds");
@@ -140,29 +155,53 @@ Field FileBuilder::encodeField(const ColumnLayout& column, const Value& value)
             throw std::runtime_error("longer than the column's " + std::to_string(column.textSize) + " characters");
         return {false, std::move(text.bytes)};
     }
-    case TypeCode::Memo: {
-        const EncodedText text = codec_.encode(*value, value->size() <= kMaxCompressedMemo);
-        return {false, encodeMemo(text)};
-    }
+    case TypeCode::Memo:
+        throw std::logic_error("memo values are placed with their row");
     case TypeCode::Ole:
         throw std::runtime_error("only NULL is written in a long binary column");
     }
     throw std::logic_error("unknown column type");
 }
 
+// Short memo values stay in the row, as long as the row then fits a page:
+// where it would not, the longest of them leave it first.
+void FileBuilder::placeMemos(const std::vector<std::optional<EncodedText>>& memos, std::vector<Field>& fields)
+{
+    std::vector<bool> inRow(memos.size());
+    for (std::size_t i = 0; i < memos.size(); ++i)
+        inRow[i] = memos[i] && memos[i]->bytes.size() <= layout_.inlineMemoLimit;
+    const auto rowSize = [&] {
+        for (std::size_t i = 0; i < memos.size(); ++i)
+            if (memos[i])
+                fields[i].bytes = encodeMemo(*memos[i], inRow[i], false);
+        return encodeRow(layout_, table_->layout, fields).size();
+    };
+    while (rowSize() > RowPage::capacity(layout_)) {
+        std::optional<std::size_t> longest;
+        for (std::size_t i = 0; i < memos.size(); ++i)
+            if (inRow[i] && !memos[i]->bytes.empty()
+                && (!longest || memos[i]->bytes.size() > memos[*longest]->bytes.size()))
+                longest = i;
+        if (!longest)
+            break;
+        inRow[*longest] = false;
+    }
+    for (std::size_t i = 0; i < memos.size(); ++i)
+        if (memos[i])
+            fields[i].bytes = encodeMemo(*memos[i], inRow[i], true);
+}
+
 // A memo value: a 12-byte header with its length and where it lies, then
-// the text itself when it is short enough to stay in the row. A longer one
-// goes to a long-value page whole, or as a chain of pieces, each beginning
-// with the address of the next.
-Bytes FileBuilder::encodeMemo(const EncodedText& text)
+// the text itself when it stays in the row. Else it goes to a long-value
+// page whole, or as a chain of pieces, each beginning with the address of
+// the next (only once store is set).
+Bytes FileBuilder::encodeMemo(const EncodedText& text, bool inRow, bool store)
 {
     const std::size_t length = text.bytes.size();
     if (length == 0)
         return {};
-    if (length > kMaxMemoBytes)
-        throw std::runtime_error("a memo value over 16 MiB");
     Bytes header(kMemoHeader);
-    if (length <= layout_.inlineMemoLimit) {
+    if (inRow) {
         putU32(header, 0, static_cast<std::uint32_t>(length) | kInlineMemo);
         header.insert(header.end(), text.bytes.begin(), text.bytes.end());
         return header;
@@ -170,9 +209,12 @@ Bytes FileBuilder::encodeMemo(const EncodedText& text)
     const std::size_t capacity = RowPage::capacity(layout_);
     if (length <= capacity) {
         putU32(header, 0, static_cast<std::uint32_t>(length) | kSingleLongValue);
-        putU32(header, 4, storeLongValue(text.bytes));
+        putU32(header, 4, store ? storeLongValue(text.bytes) : 0);
         return header;
     }
+    putU32(header, 0, static_cast<std::uint32_t>(length));
+    if (!store)
+        return header;
     const std::size_t piece = capacity - 4;
     std::uint32_t next = 0;
     for (std::size_t end = length; end > 0;) {
@@ -184,7 +226,6 @@ Bytes FileBuilder::encodeMemo(const EncodedText& text)
         next = storeLongValue(row);
         end = begin;
     }
-    putU32(header, 0, static_cast<std::uint32_t>(length));
     putU32(header, 4, next);
     return header;
 }

@@ -39,7 +39,8 @@ private:
     void endTable();
     void writeCatalog();
     Field encodeField(const ColumnLayout& column, const Value& value);
-    Bytes encodeMemo(const EncodedText& text);
+    void placeMemos(const std::vector<std::optional<EncodedText>>& memos, std::vector<Field>& fields);
+    Bytes encodeMemo(const EncodedText& text, bool inRow, bool store);
     std::uint32_t storeLongValue(const Bytes& row);
     std::uint32_t storeMapRow(const Bytes& row);
 

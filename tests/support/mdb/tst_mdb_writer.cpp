@@ -344,6 +344,15 @@ void TestMdbWriter::severalTablesWithTheirOwnNames()
          {{"Код", ColumnType::Integer}, {"Сумма", ColumnType::Double}, {"Описание", ColumnType::Text, 50}},
          {{"-32768", "3.5", "минимум"}, {"32767", "-1e+20", std::nullopt}, {std::nullopt, std::nullopt, ""}}},
         {"cartN", cardColumns(), {{"500", "Петров Пётр Петрович", "пос. Дальний", "650000"}}},
+        // Memos short enough for the row, but not all three beside two full texts.
+        {"Wide",
+         {{"a", ColumnType::Text},
+          {"b", ColumnType::Text},
+          {"m1", ColumnType::Memo},
+          {"m2", ColumnType::Memo},
+          {"m3", ColumnType::Memo}},
+         {{repeated("а", 255), repeated("б", 255), repeated("один\n", 102), repeated("два\n\n", 102),
+           repeated("три\r\n", 102)}}},
     };
     const QString file = dir_.filePath(jet3 ? "tables-jet3.mdb" : "tables-jet4.mdb");
     writeMdb(file.toStdString(), jet3 ? Format::Jet3 : Format::Jet4, tables);
