@@ -7,13 +7,15 @@
 namespace report {
 
 AttributeReader::AttributeReader(const QString& element, const QXmlStreamAttributes& attributes,
-                                 SourcePos pos, std::initializer_list<const char*> allowed)
-    : element_(element), attributes_(attributes), pos_(pos) {
+                                 const SourceLocator& source, std::initializer_list<const char*> allowed)
+    : element_(element), attributes_(attributes), source_(source), tagEnd_(source.offset())
+{
     for (const QXmlStreamAttribute& attribute : attributes_) {
         bool known = false;
         for (const char* name : allowed) known = known || attribute.qualifiedName() == QLatin1String(name);
         if (!known) {
-            fail(QStringLiteral("unknown attribute \"%1\"").arg(attribute.qualifiedName()));
+            failAt(source_.attribute(tagEnd_, attribute.qualifiedName().toString()),
+                   QStringLiteral("unknown attribute \"%1\"").arg(attribute.qualifiedName()));
         }
     }
 }
@@ -27,7 +29,9 @@ QString AttributeReader::text(const char* name, const QString& fallback) const {
 
 QString AttributeReader::required(const char* name) const {
     const QString value = text(name);
-    if (value.isEmpty()) fail(QStringLiteral("the attribute \"%1\" is missing or empty").arg(QLatin1String(name)));
+    if (value.isEmpty()) {
+        failAt(name, QStringLiteral("the attribute \"%1\" is missing or empty").arg(QLatin1String(name)));
+    }
     return value;
 }
 
@@ -51,13 +55,35 @@ bool AttributeReader::boolean(const char* name, bool fallback) const {
     return choice<bool>(name, {{"true", true}, {"false", false}}, fallback);
 }
 
-void AttributeReader::fail(const QString& what) const {
-    throw ProjectSyntaxError(pos_, QStringLiteral("<%1>: %2").arg(element_, what));
+SourcePos AttributeReader::position() const
+{
+    return source_.tagStart(tagEnd_);
+}
+
+SourcePos AttributeReader::position(const char* name) const
+{
+    return source_.attribute(tagEnd_, QString::fromLatin1(name));
+}
+
+void AttributeReader::fail(const QString& what) const
+{
+    failAt(position(), what);
+}
+
+void AttributeReader::failAt(const char* name, const QString& what) const
+{
+    failAt(position(name), what);
+}
+
+void AttributeReader::failAt(SourcePos pos, const QString& what) const
+{
+    throw ProjectSyntaxError(pos, QStringLiteral("<%1>: %2").arg(element_, what));
 }
 
 void AttributeReader::failValue(const char* name, const QString& value, const QString& expected) const {
-    fail(QStringLiteral("the attribute \"%1\" has the value \"%2\"; expected %3")
-             .arg(QLatin1String(name), value.left(40), expected));
+    failAt(name,
+           QStringLiteral("the attribute \"%1\" has the value \"%2\"; expected %3")
+               .arg(QLatin1String(name), value.left(40), expected));
 }
 
 } // namespace report

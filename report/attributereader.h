@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/project.h"
+#include "report/source_locator.h"
 
 #include <QString>
 #include <QXmlStreamAttributes>
@@ -11,10 +12,12 @@
 namespace report {
 
 // Reads one element's attributes strictly: an attribute the element does
-// not know, or a value out of its range, is an error at the element.
+// not know, or a value out of its range, is an error at that attribute; a
+// missing one is an error at the element.
 class AttributeReader {
 public:
-    AttributeReader(const QString& element, const QXmlStreamAttributes& attributes, SourcePos pos,
+    // Reads the start element the reader behind `source` stands on.
+    AttributeReader(const QString& element, const QXmlStreamAttributes& attributes, const SourceLocator& source,
                     std::initializer_list<const char*> allowed);
 
     bool has(const char* name) const;
@@ -34,7 +37,12 @@ public:
         failValue(name, value, listOf(choices));
     }
 
+    // Where the element's start tag, or one of its attributes, begins.
+    SourcePos position() const;
+    SourcePos position(const char* name) const;
+
     [[noreturn]] void fail(const QString& what) const;
+    [[noreturn]] void failAt(const char* name, const QString& what) const;
 
 private:
     template <typename T>
@@ -44,10 +52,12 @@ private:
         return words.join(QStringLiteral(", "));
     }
     [[noreturn]] void failValue(const char* name, const QString& value, const QString& expected) const;
+    [[noreturn]] void failAt(SourcePos pos, const QString& what) const;
 
     QString element_;
     QXmlStreamAttributes attributes_;
-    SourcePos pos_;
+    const SourceLocator& source_;
+    qint64 tagEnd_;
 };
 
 } // namespace report

@@ -2,6 +2,7 @@
 
 #include "report/attributereader.h"
 #include "report/projectsyntaxerror.h"
+#include "report/source_locator.h"
 
 #include <QDir>
 #include <QLocale>
@@ -36,7 +37,8 @@ struct BandContext {
 
 class Parser {
 public:
-    Parser(const QByteArray& bytes, const QString& baseDir) : xml_(bytes), baseDir_(baseDir) {
+    Parser(const QByteArray& bytes, const QString& baseDir) : xml_(bytes), source_(bytes, xml_), baseDir_(baseDir)
+    {
         xml_.setNamespaceProcessing(false);
     }
 
@@ -46,14 +48,20 @@ public:
     }
 
 private:
-    SourcePos here() const { return {xml_.lineNumber(), xml_.columnNumber()}; }
+    // An element's fault is at its '<', any other where the reader stands.
+    SourcePos here() const
+    {
+        if (xml_.tokenType() == QXmlStreamReader::StartElement)
+            return source_.tagStart(source_.offset());
+        return source_.here();
+    }
 
     [[noreturn]] void fail(const QString& what) const { throw ProjectSyntaxError(here(), what); }
 
     QString element() const { return xml_.qualifiedName().toString(); }
 
     AttributeReader attributes(std::initializer_list<const char*> allowed) const {
-        return AttributeReader(element(), xml_.attributes(), here(), allowed);
+        return AttributeReader(element(), xml_.attributes(), source_, allowed);
     }
 
     // Moves to the next child element of the current one; false at its end.
@@ -106,7 +114,8 @@ private:
         const SourcePos pos = here();
         const auto attrs = attributes({"version", "active"});
         if (attrs.required("version") != QLatin1String("1")) {
-            attrs.fail(QStringLiteral("only version \"1\" is known, not \"%1\"").arg(attrs.text("version")));
+            attrs.failAt("version",
+                         QStringLiteral("only version \"1\" is known, not \"%1\"").arg(attrs.text("version")));
         }
         while (readChild()) {
             if (element() != QLatin1String("report")) failUnexpected(QStringLiteral("project"));
@@ -116,7 +125,8 @@ private:
             readReport();
         }
         if (project_.reports.empty()) throw ProjectSyntaxError(pos, QStringLiteral("the project has no <report>"));
-        if (attrs.has("active")) project_.active = reportIndex(attrs.text("active"), pos);
+        if (attrs.has("active"))
+            project_.active = reportIndex(attrs.text("active"), attrs.position("active"));
     }
 
     std::size_t reportIndex(const QString& name, SourcePos pos) const {
@@ -134,7 +144,8 @@ private:
         Report report;
         report.name = attrs.required("name");
         for (const Report& other : project_.reports) {
-            if (other.name == report.name) attrs.fail(QStringLiteral("a second report named \"%1\"").arg(report.name));
+            if (other.name == report.name)
+                attrs.failAt("name", QStringLiteral("a second report named \"%1\"").arg(report.name));
         }
         report.page = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
         report.margins = QMarginsF(20, 20, 20, 20);
@@ -290,9 +301,10 @@ private:
             return {};
         const QString name = attrs.text("locale");
         if (name != QLatin1String("C") && QLocale(name).language() == QLocale::C) {
-            attrs.fail(QStringLiteral("the attribute \"locale\" has the value \"%1\"; expected a locale such as "
-                                      "ru_RU or en_GB, or C")
-                           .arg(name.left(40)));
+            attrs.failAt("locale",
+                         QStringLiteral("the attribute \"locale\" has the value \"%1\"; expected a locale such as "
+                                        "ru_RU or en_GB, or C")
+                             .arg(name.left(40)));
         }
         return name;
     }
@@ -306,7 +318,7 @@ private:
         const bool justify = item.alignment.testFlag(Qt::AlignJustify);
         item.wordWrap = attrs.boolean("wrap", justify);
         if (justify && !item.wordWrap)
-            attrs.fail(QStringLiteral("a justified text breaks its lines: it needs wrap"));
+            attrs.failAt("wrap", QStringLiteral("a justified text breaks its lines: it needs wrap"));
         readFlow(item, attrs, band);
         item.fromPage = readFromPage(attrs);
         return item;
@@ -317,11 +329,12 @@ private:
     {
         item.grow = attrs.boolean("grow", false);
         if (item.grow && band.keepsHeight) {
-            attrs.fail(QStringLiteral("items in <%1> cannot grow: the band keeps its height").arg(band.element));
+            attrs.failAt("grow",
+                         QStringLiteral("items in <%1> cannot grow: the band keeps its height").arg(band.element));
         }
         const ParagraphStyle style{attrs.number("indent", 0, maxMm, 0), attrs.number("line-spacing", 0.5, 5, 1)};
         if (style.indent >= item.rect.width())
-            attrs.fail(QStringLiteral("the indent leaves no room for the text"));
+            attrs.failAt("indent", QStringLiteral("the indent leaves no room for the text"));
         if (item.grow || item.alignment.testFlag(Qt::AlignJustify) || style != ParagraphStyle{}) {
             item.paragraph = paragraphIndex(style);
         }
@@ -334,8 +347,9 @@ private:
     {
         const double value = attrs.number(name, min, max, fallback);
         if (value != std::floor(value)) {
-            attrs.fail(QStringLiteral("the attribute \"%1\" has the value \"%2\"; expected a whole number")
-                           .arg(QLatin1String(name), attrs.text(name).left(40)));
+            attrs.failAt(name,
+                         QStringLiteral("the attribute \"%1\" has the value \"%2\"; expected a whole number")
+                             .arg(QLatin1String(name), attrs.text(name).left(40)));
         }
         return int(value);
     }
@@ -415,14 +429,15 @@ private:
         return item;
     }
 
-    Item readImage(const BandContext& band) {
-        const SourcePos pos = here();
+    Item readImage(const BandContext& band)
+    {
         const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "file", "from-page"});
         Item item;
         item.kind = ItemKind::Image;
         item.rect = readRect(attrs, band);
         item.fromPage = readFromPage(attrs);
-        item.image = imageIndex(QDir::cleanPath(QDir(baseDir_).filePath(attrs.required("file"))), pos);
+        item.image
+            = imageIndex(QDir::cleanPath(QDir(baseDir_).filePath(attrs.required("file"))), attrs.position("file"));
         expectNoChildren();
         return item;
     }
@@ -437,6 +452,7 @@ private:
     }
 
     QXmlStreamReader xml_;
+    SourceLocator source_;
     QString baseDir_;
     Project project_;
     int itemCount_ = 0;

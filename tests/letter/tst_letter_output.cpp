@@ -266,15 +266,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("problem");
         const QByteArray head = "<project version=\"1\"><report name=\"R\"><title height=\"10\">\n";
         const QByteArray tail = "\n</title></report></project>\n";
-        QTest::newRow("empty") << QByteArray() << "line 1, column 0: ";
+        QTest::newRow("empty") << QByteArray() << "line 1, column 1: ";
         QTest::newRow("invalid XML") << QByteArray("<project version=\"1\"><report name=\"R\"></project>")
-                                     << "line 1, column 48: ";
+                                     << "line 1, column 49: ";
         QTest::newRow("huge") << head + "<!--" + QByteArray(5 * 1024 * 1024, 'x') + "-->" + tail
                               << "larger than 4194304 bytes";
         QTest::newRow("deeply nested") << head + QByteArray("<box>").repeated(100000) + tail
-                                       << "line 2, column 10: <box> cannot contain <box>";
+                                       << "line 2, column 6: <box> cannot contain <box>";
         QTest::newRow("a missing image") << head + "<image width=\"9\" height=\"9\" file=\"logo.png\"/>" + tail
-                                         << "line 2, column 45: the image file";
+                                         << "line 2, column 29: the image file";
         QTest::newRow("not an image") << head + "<image width=\"9\" height=\"9\" file=\"Lomb.rav\"/>" + tail
                                       << "Lomb.rav\" is not an image that can be read";
     }
