@@ -84,6 +84,7 @@ struct Project {
     std::vector<FontDef> fonts;
     std::vector<ParagraphStyle> paragraphs;
     std::vector<ImageFile> images;
+    QString pdfName; // a FileNamePattern for a saved PDF's name; empty: the job title
 
     const Report& activeReport() const { return reports.at(active); }
 };

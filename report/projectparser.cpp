@@ -1,6 +1,7 @@
 #include "report/projectparser.h"
 
 #include "report/attributereader.h"
+#include "report/file_name_pattern.h"
 #include "report/projectsyntaxerror.h"
 #include "report/source_locator.h"
 
@@ -112,11 +113,14 @@ private:
 
     void readProject() {
         const SourcePos pos = here();
-        const auto attrs = attributes({"version", "active"});
+        const auto attrs = attributes({"version", "active", "pdf-name"});
         if (attrs.required("version") != QLatin1String("1")) {
             attrs.failAt("version",
                          QStringLiteral("only version \"1\" is known, not \"%1\"").arg(attrs.text("version")));
         }
+        project_.pdfName = attrs.text("pdf-name");
+        if (const QString problem = FileNamePattern::problem(project_.pdfName); !problem.isEmpty())
+            attrs.failAt("pdf-name", problem);
         while (readChild()) {
             if (element() != QLatin1String("report")) failUnexpected(QStringLiteral("project"));
             if (int(project_.reports.size()) >= ProjectLimits::maxReports) {

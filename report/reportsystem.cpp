@@ -1,6 +1,7 @@
 #include "report/reportsystem.h"
 
 #include "report/customconnection.h"
+#include "report/file_name_pattern.h"
 #include "report/pagebuilder.h"
 #include "report/pdfoutput.h"
 #include "report/previewdialog.h"
@@ -25,7 +26,9 @@ void ReportSystem::run(const Project& project, const Report& report, const Param
                        QObject* connectionOwner) {
     PageList pages = generate(project, report, params, connectionOwner);
     switch (settings_.defaultDest) {
-    case Destination::Preview: showPreview(std::move(pages)); break;
+    case Destination::Preview:
+        showPreview(std::move(pages), FileNamePattern::expand(project.pdfName, params));
+        break;
     case Destination::Printer: printPages(pages); break;
     case Destination::File: writeFile(pages); break;
     }
@@ -52,9 +55,11 @@ PageList ReportSystem::generate(const Project& project, const Report& report, co
     return pages;
 }
 
-void ReportSystem::showPreview(PageList pages) {
+void ReportSystem::showPreview(PageList pages, const QString& pdfName)
+{
     auto shared = std::make_shared<const PageList>(std::move(pages));
     auto* preview = new PreviewDialog(shared, settings_, dialogParent());
+    preview->setProposedFileName(pdfName);
     connect(preview, &PreviewDialog::shown, this, [this, preview] { emit previewShown(preview); });
     connect(preview, &PreviewDialog::printed, this, &ReportSystem::jobSubmitted);
     connect(preview, &PreviewDialog::savedPdf, this, &ReportSystem::pdfWritten);

@@ -41,7 +41,7 @@ signals:
 private:
     PageList generate(const Project& project, const Report& report, const Params& params,
                       QObject* connectionOwner);
-    void showPreview(PageList pages);
+    void showPreview(PageList pages, const QString& pdfName);
     void printPages(const PageList& pages);
     void writeFile(const PageList& pages);
 

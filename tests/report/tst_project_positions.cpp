@@ -70,6 +70,9 @@ void TestProjectPositions::faultIsWhereItStands_data()
     QTest::newRow("the second report's name")
         << QByteArray("<project version=\"1\">\n<report name=\"R\"/>\n<report font-size=\"9\" name=\"R\"/>\n</project>")
         << 3 << 23 << QStringLiteral("a second report named \"R\"");
+    QTest::newRow("the PDF name's pattern")
+        << QByteArray("<project version=\"1\" pdf-name=\"48-{delo\">\n<report name=\"R\"/>\n</project>") << 1 << 22
+        << QStringLiteral("<project>: a \"{\" that is not closed");
     QTest::newRow("a child where none may be")
         << withTitle("<line/><box>\n\t<box/></box>") << 5 << 2 << QStringLiteral("<box> cannot contain <box>");
 

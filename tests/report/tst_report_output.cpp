@@ -266,15 +266,20 @@ void TestReportOutput::printGoesToTheDefaultQueue() {
         job = id;
     });
     bool stillOpen = false;
+    QString outcome;
     const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
         QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
         stillOpen = preview->isVisible();
+        outcome = preview->outcomeLine()->isVisible() ? preview->outcomeLine()->text() : QString();
         QTest::keyClick(preview, Qt::Key_Escape);
     });
     QVERIFY(returned);
     QVERIFY(stillOpen);
     QCOMPARE(printer, queue);
     QVERIFY(job > 0);
+    // The preview says which printer took it, so that nobody prints it again to be sure.
+    QVERIFY2(outcome.startsWith(QStringLiteral("Отправлено на принтер «%1» в ").arg(queue)), qPrintable(outcome));
+    QVERIFY2(outcome.endsWith(QStringLiteral(", задание %1.").arg(job)), qPrintable(outcome));
 
     // Done when CUPS has accounted for its pages.
     std::optional<std::pair<int, QString>> total;
@@ -318,6 +323,7 @@ void TestReportOutput::printFailureIsReported() {
     QString shownText;
     QString boxTitle;
     bool openAfterMessage = false;
+    QString outcome;
     const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
         whenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                   [&](QWidget* w) {
@@ -328,6 +334,7 @@ void TestReportOutput::printFailureIsReported() {
                   });
         QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
         openAfterMessage = preview->isVisible();
+        outcome = preview->outcomeLine()->isVisible() ? preview->outcomeLine()->text() : QString();
         QTest::keyClick(preview, Qt::Key_Escape);
     });
 
@@ -337,6 +344,9 @@ void TestReportOutput::printFailureIsReported() {
     QCOMPARE(boxTitle, QStringLiteral("Report Preview"));
     QVERIFY(openAfterMessage);
     QCOMPARE(jobs, 0);
+    // The line under the pages keeps saying so, with the message.
+    QVERIFY2(outcome.startsWith(QStringLiteral("Не напечатано (")), qPrintable(outcome));
+    QVERIFY2(outcome.contains(shownText.simplified()), qPrintable(outcome));
 }
 
 QTEST_MAIN(TestReportOutput)
