@@ -41,17 +41,6 @@ struct Options {
     nadbavka::pgcards::LoadOptions load;
 };
 
-// A password given in the URI would stay in the shell's history and in ps.
-bool hasPassword(std::string_view uri)
-{
-    const std::size_t scheme = uri.find("://");
-    if (scheme == std::string_view::npos)
-        return false;
-    const std::string_view authority = uri.substr(scheme + 3, uri.find('/', scheme + 3) - (scheme + 3));
-    const std::size_t at = authority.rfind('@');
-    return at != std::string_view::npos && authority.substr(0, at).find(':') != std::string_view::npos;
-}
-
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
 {
     Options options;
@@ -88,7 +77,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
         std::cerr << "no database given\n";
         return std::nullopt;
     }
-    if (hasPassword(options.target)) {
+    if (nadbavka::tools::uriHasPassword(options.target)) {
         std::cerr << "put the password into ~/.pgpass, not into the connection string\n";
         return std::nullopt;
     }

@@ -6,12 +6,11 @@
 #include "support/odd_cards.h"
 #include "support/postgres_cards.h"
 #include "support/test_engine.h"
+#include "support/tool_runs.h"
 #include "tools/cards/card_file_writer.h"
 #include "tools/cards/card_generator.h"
 
-#include <QProcess>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,18 +18,9 @@ using nadbavka::cards::Card;
 
 namespace {
 
-struct Run {
-    int exitCode;
-    QString errors;
-};
-
-Run loadTool(const QStringList& arguments)
+ToolRun loadTool(const QStringList& arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral(NADBAVKA_LOAD_POSTGRES), arguments);
-    if (!tool.waitForFinished(120000) || tool.exitStatus() != QProcess::NormalExit)
-        qFatal("nadbavka-load-postgres did not finish");
-    return {tool.exitCode(), QString::fromUtf8(tool.readAllStandardError())};
+    return runTool(QStringLiteral(NADBAVKA_LOAD_POSTGRES), arguments);
 }
 
 QString adminUri()
@@ -43,17 +33,8 @@ QString adminUri()
 // The table's rows in case-number order, each as its four values' text.
 QStringList rowsOf(lookup::AdoConnection& connection)
 {
-    QSqlQuery query(connection.database());
-    if (!query.exec(QStringLiteral("SELECT delo, nampns, adres, pstind FROM cartN ORDER BY delo")))
-        qFatal("cannot read the table back");
-    QStringList rows;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < 4; ++i)
-            values << (query.isNull(i) ? QStringLiteral("NULL") : query.value(i).toString());
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
+    return tableRows(connection.database(),
+                     QStringLiteral("SELECT delo, nampns, adres, pstind FROM cartN ORDER BY delo"));
 }
 
 QString rowOf(const Card& card)
@@ -90,8 +71,8 @@ private Q_SLOTS:
         nadbavka::cards::writeCardFile(file.toStdString(), cards);
         PostgresCards data({});
 
-        const Run run = loadTool({QStringLiteral("--from"), file, QStringLiteral("--schema"), data.role(),
-                                  QStringLiteral("--grant"), data.role(), QStringLiteral("--replace"), adminUri()});
+        const ToolRun run = loadTool({QStringLiteral("--from"), file, QStringLiteral("--schema"), data.role(),
+                                      QStringLiteral("--grant"), data.role(), QStringLiteral("--replace"), adminUri()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QVERIFY2(run.errors.contains(QStringLiteral("%1 cards written to %2.cartn").arg(cards.size()).arg(data.role())),
                  qPrintable(run.errors));
@@ -134,7 +115,7 @@ private Q_SLOTS:
             arguments.clear();
             target.replace(QLatin1String("@"), QLatin1String(":s3cret@"));
         }
-        const Run run = loadTool(arguments + QStringList{QStringLiteral("--schema"), data.role(), target});
+        const ToolRun run = loadTool(arguments + QStringList{QStringLiteral("--schema"), data.role(), target});
         QCOMPARE(run.exitCode, exitCode);
         QVERIFY2(run.errors.contains(says), qPrintable(run.errors));
         lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());

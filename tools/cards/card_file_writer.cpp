@@ -1,5 +1,6 @@
 #include "tools/cards/card_file_writer.h"
 
+#include "tools/cards/card_binding.h"
 #include "tools/cards/card_schema.h"
 
 #include <sqlite3.h>
@@ -30,22 +31,6 @@ void refuseIfExists(const std::filesystem::path& file)
 {
     if (std::filesystem::exists(file))
         throw CardFileError(file.string() + ": the file exists already; not overwriting it");
-}
-
-int bindText(sqlite3_stmt* statement, int index, const std::optional<std::string>& text)
-{
-    if (!text)
-        return sqlite3_bind_null(statement, index);
-    // Bound with its byte length, so the bytes go in unchanged, NULs and all.
-    return sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_STATIC,
-                               SQLITE_UTF8);
-}
-
-int bindNumber(sqlite3_stmt* statement, int index, const std::optional<long long>& number)
-{
-    if (!number)
-        return sqlite3_bind_null(statement, index);
-    return sqlite3_bind_int64(statement, index, *number);
 }
 
 }  // namespace
@@ -83,10 +68,7 @@ void CardFileWriter::add(const Card& card)
 {
     if (!insert_)
         throw CardFileError(file_.string() + ": add() after finish()");
-    if (bindNumber(insert_, 1, card.delo) != SQLITE_OK
-        || bindText(insert_, 2, card.nampns) != SQLITE_OK
-        || bindText(insert_, 3, card.adres) != SQLITE_OK
-        || bindText(insert_, 4, card.pstind) != SQLITE_OK)
+    if (bindCard(insert_, card) != SQLITE_OK)
         fail("cannot bind a card");
     if (sqlite3_step(insert_) != SQLITE_DONE)
         fail("cannot insert a card");

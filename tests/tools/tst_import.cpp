@@ -1,0 +1,497 @@
+// nadbavka-import as an administrator runs it: Access files made by others
+// and CSV files, read back beside what mdb-export prints for them; the
+// values that do not fit; the target replaced whole or left as it was; a
+// running program's record source across the replacement; a PostgreSQL
+// table.
+
+#include "lookup/ado_connection.h"
+#include "lookup/ado_query.h"
+#include "lookup/pensioner_query.h"
+#include "support/card_files.h"
+#include "support/postgres_cards.h"
+#include "support/test_engine.h"
+#include "support/tool_runs.h"
+#include "tools/cards/card_file_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+ToolRun importTool(const QStringList& arguments)
+{
+    return runTool(QStringLiteral(NADBAVKA_IMPORT), arguments);
+}
+
+QString fixture(const char* name)
+{
+    return qEnvironmentVariable("NADBAVKA_SOURCE_DIR") + QStringLiteral("/tests/tools/fixtures/")
+        + QString::fromLatin1(name);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// The rows of a query on an SQLite file, opened read-only.
+QStringList rowsOf(const QString& database, const QString& sql)
+{
+    QStringList rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(database);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(database));
+        rows = tableRows(db, sql);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    return rows;
+}
+
+QStringList cardsOf(const QString& database)
+{
+    return rowsOf(database, QStringLiteral("SELECT delo, nampns, adres, pstind FROM cartN ORDER BY rowid"));
+}
+
+// What mdb-export prints for the table, read by another CSV reader (the
+// sqlite3 shell's .import): the four columns, in the table's own order.
+QStringList mdbExportRows(const QString& mdb, const QString& table, const QStringList& columns, const QString& charset,
+                          const QString& csv)
+{
+    QProcess exporter;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("MDB_JET3_CHARSET"), charset);
+    exporter.setProcessEnvironment(environment);
+    exporter.setStandardOutputFile(csv);
+    exporter.start(QStringLiteral("mdb-export"), {mdb, table});
+    if (!exporter.waitForFinished() || exporter.exitCode() != 0)
+        qFatal("mdb-export failed");
+    const QString reference = csv + QStringLiteral(".ref.db");
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {reference, QStringLiteral(".import --csv %1 ref").arg(csv)});
+    if (!shell.waitForFinished() || shell.exitCode() != 0)
+        qFatal("sqlite3 .import failed: %s", shell.readAllStandardError().constData());
+    QStringList quoted; // mdb-export prints no value as an empty one
+    for (const QString& column : columns)
+        quoted << QStringLiteral("nullif(\"%1\", '')").arg(column);
+    return rowsOf(reference, QStringLiteral("SELECT %1 FROM ref ORDER BY rowid").arg(quoted.join(QLatin1Char(','))));
+}
+
+QStringList columnOptions(const QStringList& columns)
+{
+    QStringList options;
+    const char* names[] = {"delo", "nampns", "adres", "pstind"};
+    for (int i = 0; i < 4; ++i)
+        options << QStringLiteral("--column") << QString::fromLatin1(names[i]) + QLatin1Char('=') + columns[i];
+    return options;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QByteArray CardsHeader = "delo,nampns,adres,pstind\n";
+
+} // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Each file read through libmdb, and once more as the CSV that
+    // mdb-export writes of it: both give what mdb-export prints, line
+    // breaks in addresses and memos kept, text in the file's code page.
+    void accessFilesArriveAsMdbExportPrintsThem_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("charset");
+        QTest::addColumn<QString>("sample"); // one card as it must arrive
+        QTest::newRow("Jet 3, CP1252, multi-line addresses")
+            << fixture("nwind.mdb") << "Employees" << QStringList{"EmployeeID", "LastName", "Address", "PostalCode"}
+            << "CP1252"
+            << "6|Suyama|Coventry House\r\nMiner Rd.|EC2 7JR";
+        QTest::newRow("Jet 4, a memo, one column twice")
+            << fixture("DateTestDatabase.mdb") << "DateTest"
+            << QStringList{"IDCol", "ShortTextCol", "LongTextCol", "ShortTextCol"} << "CP1251"
+            << "6|No new line|New line\r\nin field|No new line";
+        QTest::newRow("Jet 3, accents in CP1252, names in another letter case")
+            << fixture("nwind.mdb") << "suppliers" << QStringList{"supplierid", "ContactName", "Address", "City"}
+            << "CP1252"
+            << "18|Guylène Nodier|203, Rue des Francs-Bourgeois|Paris";
+    }
+    void accessFilesArriveAsMdbExportPrintsThem()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QString, charset);
+        QFETCH(QString, sample);
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("export.csv"));
+        const QStringList expected = mdbExportRows(file, table, columns, charset, csv);
+        QVERIFY2(expected.contains(sample), qPrintable(expected.join(QLatin1Char('\n'))));
+
+        const QString fromAccess = dir.filePath(QStringLiteral("access.db"));
+        ToolRun run = importTool(QStringList{QStringLiteral("--table"), table, QStringLiteral("--charset"), charset}
+                                 + columnOptions(columns) + QStringList{file, fromAccess});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(cardsOf(fromAccess), expected);
+
+        const QString fromCsv = dir.filePath(QStringLiteral("csv.db"));
+        run = importTool(columnOptions(columns) + QStringList{csv, fromCsv});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(cardsOf(fromCsv), expected);
+    }
+
+    // Kept as they are and listed by row, the case numbers stored as numbers.
+    void valuesKeptAndListed()
+    {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("cards.csv"));
+        writeFile(csv,
+                  CardsHeader
+                      + "1,\"Иванов Иван\",\"ул. Лесная, д. 1\r\nг. Тальвинск\",\"990001\"\n"
+                        ",\"Без Номера\",\"а\",\"990002\"\n"
+                        "0,\"Нулёв\",\"б\",\"990003\"\n"
+                        "123456,\"Долгов\",\"в\",\"990004\"\n"
+                        "-5,\"Минусов\",\"г\",\"990005\"\n"
+                        "007,\"Семёркин\",\"д\",\"990006\"\n"
+                        "12.00,\"Дробнов\",\"е\",\"990007\"\n"
+                        "8,,\"ж\",\"990008\"\n"
+                        "9,\"\",\"з\",\n"
+                        "10,\"Безадресный\",,\"990010\"\n"
+                        "11,\"Кавычкин \"\"Бык\"\"\",\"a\"\"b,c\",\"\"\r\n");
+        const QString database = dir.filePath(QStringLiteral("carta.db"));
+        const ToolRun run = importTool({csv, database});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(cardsOf(database),
+                 (QStringList{
+                     "1|Иванов Иван|ул. Лесная, д. 1\r\nг. Тальвинск|990001",
+                     "NULL|Без Номера|а|990002",
+                     "0|Нулёв|б|990003",
+                     "123456|Долгов|в|990004",
+                     "-5|Минусов|г|990005",
+                     "7|Семёркин|д|990006",
+                     "12|Дробнов|е|990007",
+                     "8|NULL|ж|990008",
+                     "9||з|NULL",
+                     "10|Безадресный|NULL|990010",
+                     "11|Кавычкин \"Бык\"|a\"b,c|",
+                 }));
+        QCOMPARE(rowsOf(database, QStringLiteral("SELECT count(*) FROM cartN WHERE typeof(delo) = 'integer'")),
+                 QStringList{"10"});
+        for (const char* said : {"1 row kept without a case number (delo)", "row 2 (line 4): delo NULL",
+                                 "1 row kept with the case number 0", "row 3 (line 5)",
+                                 "2 rows kept with a case number below 1 or of more than five digits",
+                                 "row 4 (line 6): delo \"123456\"", "row 5 (line 7): delo \"-5\"",
+                                 "2 rows kept without a name (nampns)", "row 8 (line 10): delo \"8\", nampns NULL",
+                                 "row 9 (line 11): delo \"9\", nampns \"\"", "1 row kept without an address (adres)",
+                                 "row 10 (line 12)", "11 cards from", "7 of them kept with the values listed above"})
+            QVERIFY2(run.errors.contains(QString::fromUtf8(said)), qPrintable(run.errors));
+        QCOMPARE(filesIn(dir.path()), (QStringList{"cards.csv", "carta.db"}));
+    }
+
+    // A case number that is not a whole number stops the import: the old
+    // file stays byte for byte, and the new one is gone.
+    void caseNumbersRefused_data()
+    {
+        QTest::addColumn<QByteArray>("delo");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("text") << QByteArray("\"12a\"") << "row 2 (line 3): delo \"12a\"";
+        QTest::newRow("a fraction") << QByteArray("12.5") << "row 2 (line 3): delo \"12.5\"";
+        QTest::newRow("past the column's range") << QByteArray("2147483648") << "delo \"2147483648\"";
+        QTest::newRow("a blank before it") << QByteArray("\" 12\"") << "delo \" 12\"";
+        QTest::newRow("an exponent") << QByteArray("1e3") << "delo \"1e3\"";
+    }
+    void caseNumbersRefused()
+    {
+        QFETCH(QByteArray, delo);
+        QFETCH(QString, says);
+        CardFolder data(sampleCards());
+        const QByteArray before = fileDigest(data.database());
+        const QString csv = data.folder() + QStringLiteral("/cards.csv");
+        writeFile(csv, CardsHeader + "1,\"А\",\"б\",\"1\"\n" + delo + ",\"В\",\"г\",\"2\"\n3,\"Д\",\"е\",\"3\"\n");
+        const ToolRun run = importTool({csv, data.database()});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QStringLiteral("1 row refused: the case number (delo) is not a whole number")),
+                 qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(says), qPrintable(run.errors));
+        QVERIFY2(
+            run.errors.endsWith(QStringLiteral("nadbavka-import: 1 row refused (listed above): %1 stays as it was\n")
+                                    .arg(data.database())),
+            qPrintable(run.errors));
+        QCOMPARE(fileDigest(data.database()), before);
+        QCOMPARE(filesIn(data.folder()), (QStringList{"cards.csv", "carta.db"}));
+    }
+
+    // What stops an import before or while it reads, each in one line: the
+    // old file stays, and no new file is left beside it.
+    void importsThatFail_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // SOURCE TARGET appended
+        QTest::addColumn<QByteArray>("csv");        // the source, when not an Access file
+        QTest::addColumn<QString>("says");
+        const QStringList employees = QStringList{QStringLiteral("--table"), QStringLiteral("Employees")}
+            + columnOptions({"EmployeeID", "LastName", "Address", "PostalCode"});
+        QTest::newRow("text case numbers in an Access file")
+            << QStringList{"--table",  "Customers",          "--column", "delo=CustomerID",
+                           "--column", "nampns=ContactName", "--column", "pstind=PostalCode",
+                           "--column", "adres=Address"}
+            << QByteArray() << "91 rows refused (listed above)";
+        QTest::newRow("no table cartN") << QStringList{} << QByteArray()
+                                        << "nwind.mdb: no table cartN (there are: Order Details, Orders,";
+        QTest::newRow("no such column") << QStringList{"--table", "Employees"} << QByteArray()
+                                        << "table Employees: no column delo (there are: EmployeeID, LastName,";
+        QTest::newRow("a picture for a name")
+            << QStringList{"--table", "Employees", "--column", "delo=EmployeeID", "--column", "nampns=Photo"}
+            << QByteArray() << "column Photo holds binary data, not what nampns takes";
+        QTest::newRow("a code page iconv does not know")
+            << employees + QStringList{"--charset", "CP9999"} << QByteArray() << "--charset CP9999: not a code page";
+        QTest::newRow("a quote left open") << QStringList{} << CardsHeader + "1,\"А\",\"б\n\n"
+                                           << "cards.csv, line 4: a quoted field that never ends (it begins on line 2)";
+        QTest::newRow("text after a closing quote") << QStringList{} << CardsHeader + "1,\"А\"x,\"б\",\"1\"\n"
+                                                    << "cards.csv, line 2: text after the closing quote of a field";
+        QTest::newRow("a field short") << QStringList{} << CardsHeader + "1,\"А\",\"б\",\"1\"\n2,\"В\",\"г\"\n"
+                                       << "cards.csv, row 2 (line 3): 3 fields where the header names 4 columns";
+        QTest::newRow("not UTF-8") << QStringList{} << CardsHeader + "1,\"\xc8\xe2\xe0\xed\xee\xe2\",\"б\",\"1\"\n"
+                                   << "row 1 (line 2): the nampns column is not UTF-8 text";
+        QTest::newRow("a column missing") << QStringList{} << QByteArray("delo,nampns,adres\n1,\"А\",\"б\"\n")
+                                          << "header line: no column pstind (there are: delo, nampns, adres)";
+        QTest::newRow("a column twice") << QStringList{} << QByteArray("Delo,DELO,nampns,adres,pstind\n")
+                                        << "column delo is not one name: Delo and DELO";
+        QTest::newRow("--table for a CSV file") << QStringList{"--table", "cartN"} << CardsHeader
+                                                << "cards.csv is not an Access file, and --table and --charset are";
+        QTest::newRow("an empty file") << QStringList{} << QByteArray("") << "cards.csv: the file is empty";
+    }
+    void importsThatFail()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, csv);
+        QFETCH(QString, says);
+        CardFolder data(sampleCards());
+        const QByteArray before = fileDigest(data.database());
+        QString source = fixture("nwind.mdb");
+        if (!csv.isNull()) {
+            source = data.folder() + QStringLiteral("/cards.csv");
+            writeFile(source, csv);
+        }
+        const ToolRun run = importTool(arguments + QStringList{source, data.database()});
+        QCOMPARE(run.exitCode, 1);
+        const QString lastLine = run.errors.trimmed().section(QLatin1Char('\n'), -1);
+        QVERIFY2(lastLine.startsWith(QStringLiteral("nadbavka-import: ")) && lastLine.contains(says),
+                 qPrintable(run.errors));
+        QCOMPARE(fileDigest(data.database()), before);
+        QCOMPARE(filesIn(data.folder()).size(), csv.isNull() ? 1 : 2);
+    }
+
+    // libmdb passes over a row it cannot read without a word, as mdb-export
+    // shows: the table's own count of rows catches it.
+    void aRowLibmdbCannotReadStopsTheImport()
+    {
+        QTemporaryDir dir;
+        QFile original(fixture("DateTestDatabase.mdb"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QByteArray bytes = original.readAll();
+        // The table's data page, found by a value on it; its first row
+        // marked as deleted in the page's list of rows.
+        const qsizetype page = bytes.indexOf("Pre-1900 years") / 4096 * 4096;
+        QCOMPARE(bytes[page], '\x01');
+        bytes[page + 15] = static_cast<char>(bytes[page + 15] | 0x40);
+        const QString damaged = dir.filePath(QStringLiteral("damaged.mdb"));
+        writeFile(damaged, bytes);
+        const QStringList expected = mdbExportRows(damaged, QStringLiteral("DateTest"),
+                                                   {"IDCol", "ShortTextCol", "LongTextCol", "ShortTextCol"},
+                                                   QStringLiteral("CP1251"), dir.filePath(QStringLiteral("x.csv")));
+        QCOMPARE(expected.size(), 5); // of the 6 the table holds
+
+        const ToolRun run = importTool(QStringList{QStringLiteral("--table"), QStringLiteral("DateTest")}
+                                       + columnOptions({"IDCol", "ShortTextCol", "LongTextCol", "ShortTextCol"})
+                                       + QStringList{damaged, dir.filePath(QStringLiteral("carta.db"))});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QStringLiteral("the table says it holds 6 rows, but 5 could be read")),
+                 qPrintable(run.errors));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("carta.db"))));
+    }
+
+    void targetsRefused_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a symbolic link") << "link.db"
+                                         << "link.db is a symbolic link to carta.db: give the file itself";
+        QTest::newRow("an Access file (the arguments swapped)")
+            << "copy.mdb"
+            << "copy.mdb is not an SQLite database: not replacing it (SOURCE and TARGET swapped?)";
+        QTest::newRow("a folder") << "sub"
+                                  << "sub is not a regular file";
+        QTest::newRow("in a folder anyone may write to") << "open/carta.db"
+                                                         << "anyone may write to this folder (mode 777)";
+    }
+    void targetsRefused()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, says);
+        CardFolder data(sampleCards());
+        const QDir folder(data.folder());
+        QVERIFY(QFile::link(QStringLiteral("carta.db"), folder.filePath(QStringLiteral("link.db"))));
+        QVERIFY(QFile::copy(fixture("nwind.mdb"), folder.filePath(QStringLiteral("copy.mdb"))));
+        QVERIFY(folder.mkdir(QStringLiteral("sub")) && folder.mkdir(QStringLiteral("open")));
+        QVERIFY(chmod(qPrintable(folder.filePath(QStringLiteral("open"))), 0777) == 0);
+        QVERIFY(QFile::copy(data.database(), folder.filePath(QStringLiteral("open/carta.db"))));
+        const QStringList before = filesIn(data.folder()) + filesIn(folder.filePath(QStringLiteral("open")));
+        const QByteArray copyBefore = fileDigest(folder.filePath(QStringLiteral("copy.mdb")));
+        const QByteArray cardsBefore = fileDigest(data.database());
+
+        QTemporaryDir elsewhere;
+        const QString csv = elsewhere.filePath(QStringLiteral("cards.csv"));
+        writeFile(csv, CardsHeader + "1,\"А\",\"б\",\"1\"\n");
+        const ToolRun run = importTool({csv, folder.filePath(target)});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(says) && run.errors.count(QLatin1Char('\n')) == 1, qPrintable(run.errors));
+        QCOMPARE(filesIn(data.folder()) + filesIn(folder.filePath(QStringLiteral("open"))), before);
+        QCOMPARE(fileDigest(folder.filePath(QStringLiteral("copy.mdb"))), copyBefore);
+        QCOMPARE(fileDigest(data.database()), cardsBefore);
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("link.db"))).isSymLink());
+    }
+
+    // The new file takes the old one's mode (and, for root, its owner);
+    // a file that was not there is 0644 whatever the umask.
+    void theNewFileTakesTheOldOnesModeAndOwner_data()
+    {
+        QTest::addColumn<int>("oldMode"); // 0: no old file
+        QTest::addColumn<int>("newMode");
+        QTest::newRow("0640") << 0640 << 0640;
+        QTest::newRow("0604") << 0604 << 0604;
+        QTest::newRow("no old file") << 0 << 0644;
+    }
+    void theNewFileTakesTheOldOnesModeAndOwner()
+    {
+        QFETCH(int, oldMode);
+        QFETCH(int, newMode);
+        QTemporaryDir dir;
+        const QString database = dir.filePath(QStringLiteral("carta.db"));
+        const bool asRoot = geteuid() == 0;
+        if (oldMode != 0) {
+            nadbavka::cards::writeCardFile(database.toStdString(), sampleCards());
+            QVERIFY(chmod(qPrintable(database), static_cast<mode_t>(oldMode)) == 0);
+            if (asRoot)
+                QVERIFY(chown(qPrintable(database), 4321, 4322) == 0);
+        }
+        const QString csv = dir.filePath(QStringLiteral("cards.csv"));
+        writeFile(csv, CardsHeader + "1,\"А\",\"б\",\"1\"\n");
+        const mode_t umaskBefore = umask(077);
+        const ToolRun run = importTool({csv, database});
+        umask(umaskBefore);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        struct stat info {};
+        QVERIFY(stat(qPrintable(database), &info) == 0);
+        QCOMPARE(static_cast<int>(info.st_mode & 07777), newMode);
+        if (asRoot && oldMode != 0)
+            QCOMPARE((QList<unsigned>{info.st_uid, info.st_gid}), (QList<unsigned>{4321, 4322}));
+        QCOMPARE(cardsOf(database), QStringList{"1|А|б|1"});
+    }
+
+    // Interrupted while it waits for its source (a pipe): the new file
+    // goes, the old one stays.
+    void anInterruptedImportLeavesTheOldFile()
+    {
+        CardFolder data(sampleCards());
+        const QByteArray before = fileDigest(data.database());
+        const QString pipe = data.folder() + QStringLiteral("/cards.csv");
+        QVERIFY(mkfifo(qPrintable(pipe), 0600) == 0);
+        QProcess tool;
+        tool.start(QStringLiteral(NADBAVKA_IMPORT), {pipe, data.database()});
+        // Opening the pipe returns once the tool opens it, which it does
+        // after making the new file.
+        const int writer = open(qPrintable(pipe), O_WRONLY);
+        QVERIFY(writer >= 0);
+        const QByteArray some = CardsHeader + "1,\"А\",\"б\",\"1\"\n";
+        QVERIFY(write(writer, some.constData(), static_cast<size_t>(some.size())) == some.size());
+        QCOMPARE(filesIn(data.folder()).size(), 3); // carta.db, cards.csv and the new file
+        kill(static_cast<pid_t>(tool.processId()), SIGTERM);
+        QVERIFY(tool.waitForFinished());
+        close(writer);
+        QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(filesIn(data.folder()), (QStringList{"cards.csv", "carta.db"}));
+        QCOMPARE(fileDigest(data.database()), before);
+    }
+
+    // The program's record source over the file while it is replaced: the
+    // rows it holds stay until its next search, which reads the new file.
+    void aRunningProgramSeesTheNewCardsAtItsNextSearch()
+    {
+        CardFolder data(sampleCards());
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.database());
+        lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(), 5);
+        const auto search = [&] {
+            query.setParameter(0, 4711.0);
+            query.setParameter(1, QStringLiteral("SOS"));
+            query.close();
+            query.open();
+            return query.fieldValue(QStringLiteral("nampns")).toString();
+        };
+        QCOMPARE(search(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));
+
+        const QString csv = data.folder() + QStringLiteral("/cards.csv");
+        writeFile(csv, CardsHeader + "4711,\"Новикова Мария Сергеевна\",\"ул. Новая, д. 1\",\"990002\"\n");
+        const ToolRun run = importTool({csv, data.database()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(query.fieldValue(QStringLiteral("nampns")).toString(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));
+        QCOMPARE(search(), QStringLiteral("Новикова Мария Сергеевна"));
+        QCOMPARE(query.fieldValue(QStringLiteral("adres")).toString(), QStringLiteral("ул. Новая, д. 1"));
+    }
+
+    // Through the card loader: the same cards as in a file, read back
+    // through the program's own session; a refused import leaves the old table.
+    void intoAPostgresTable()
+    {
+        if (!postgresUnavailable().isEmpty())
+            QSKIP(qPrintable(postgresUnavailable()));
+        PostgresCards data({{.delo = 1, .nampns = "Прежний", .adres = "x", .pstind = "1"}});
+        const QString admin
+            = QStringLiteral("postgresql://%1@%2:%3/%4")
+                  .arg(qEnvironmentVariable("NADBAVKA_PG_ADMIN"), qEnvironmentVariable("NADBAVKA_PG_HOST"),
+                       qEnvironmentVariable("NADBAVKA_PG_PORT"), qEnvironmentVariable("NADBAVKA_PG_DATABASE"));
+        const QStringList server{QStringLiteral("--schema"), data.role(), QStringLiteral("--grant"), data.role()};
+        const auto rowsOnServer = [&] {
+            lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+            connection.open();
+            return tableRows(connection.database(),
+                             QStringLiteral("SELECT delo, nampns, adres, pstind FROM cartN ORDER BY delo"));
+        };
+
+        const QStringList customers = QStringList{"--table", "Customers"}
+            + columnOptions({"CustomerID", "ContactName", "Address", "PostalCode"});
+        ToolRun run = importTool(customers + server + QStringList{fixture("nwind.mdb"), admin});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(rowsOnServer(), QStringList{"1|Прежний|x|1"});
+
+        QTemporaryDir dir;
+        const QStringList columns{"EmployeeID", "LastName", "Address", "PostalCode"};
+        const QStringList expected = mdbExportRows(fixture("nwind.mdb"), QStringLiteral("Employees"), columns,
+                                                   QStringLiteral("CP1252"), dir.filePath(QStringLiteral("e.csv")));
+        run = importTool(QStringList{"--table", "Employees", "--charset", "CP1252"} + columnOptions(columns) + server
+                         + QStringList{fixture("nwind.mdb"), admin});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(QStringLiteral("9 cards from")), qPrintable(run.errors));
+        QCOMPARE(rowsOnServer(), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_import.moc"

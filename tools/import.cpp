@@ -1,0 +1,13 @@
+// nadbavka-import: puts the cards of an Access file or of a CSV file into
+// the program's pensioner database, a file or a PostgreSQL table.
+
+#include "tools/import/import_options.h"
+#include "tools/import/importer.h"
+#include "tools/tool_main.h"
+
+int main(int argc, char** argv)
+{
+    using namespace nadbavka::import;
+    return nadbavka::tools::toolMain<ImportOptions>("nadbavka-import", kImportUsage, argc, argv, parseImportOptions,
+                                                    runImport, "nadbavka-import --help tells what it takes\n");
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Where the cards go: the pensioner database file, or a table on a
+// PostgreSQL server. Nothing the program reads changes before finish().
+
+#include "tools/cards/card.h"
+#include "tools/import/import_options.h"
+#include "tools/import/progress.h"
+
+#include <memory>
+#include <string>
+
+namespace nadbavka::import {
+
+class CardTarget {
+public:
+    virtual ~CardTarget() = default;
+    virtual void add(const cards::Card& card) = 0;
+    // After the last card, of `rows` the source had: puts the new cards in
+    // place of the old ones. Dropping the target without it leaves the old ones.
+    virtual void finish(long long rows, Progress& progress) = 0;
+    // "/srv/nadbavka/DATA/carta.db", for the summary.
+    virtual std::string description() const = 0;
+    // What the summary should add, if anything.
+    virtual std::string remark() const { return {}; }
+};
+
+// Checks the target at once, before any reading.
+std::unique_ptr<CardTarget> openCardTarget(const ImportOptions& options);
+
+} // namespace nadbavka::import

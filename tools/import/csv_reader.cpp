@@ -1,0 +1,121 @@
+#include "tools/import/csv_reader.h"
+
+#include "tools/import/import_error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace nadbavka::import {
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+constexpr int kEnd = -1;
+
+} // namespace
+
+CsvReader::CsvReader(const std::filesystem::path& file) : file_(file), buffer_(kChunk)
+{
+    stream_ = std::fopen(file.c_str(), "rb");
+    if (!stream_)
+        throw ImportError(file.string() + ": cannot open it: " + std::strerror(errno));
+    std::error_code error;
+    const auto size = std::filesystem::file_size(file, error);
+    size_ = error ? 0 : static_cast<long long>(size);
+    // A byte-order mark, which some programs put before UTF-8 text.
+    if (peek() == 0xEF && end_ - at_ >= 3 && static_cast<unsigned char>(buffer_[at_ + 1]) == 0xBB
+        && static_cast<unsigned char>(buffer_[at_ + 2]) == 0xBF) {
+        at_ += 3;
+        consumed_ += 3;
+    }
+}
+
+CsvReader::~CsvReader()
+{
+    std::fclose(stream_);
+}
+
+bool CsvReader::refill()
+{
+    end_ = std::fread(buffer_.data(), 1, buffer_.size(), stream_);
+    at_ = 0;
+    if (end_ == 0 && std::ferror(stream_))
+        throw ImportError(file_.string() + ": cannot read it: " + std::strerror(errno));
+    return end_ > 0;
+}
+
+int CsvReader::peek()
+{
+    if (at_ == end_ && !refill())
+        return kEnd;
+    return static_cast<unsigned char>(buffer_[at_]);
+}
+
+int CsvReader::get()
+{
+    const int c = peek();
+    if (c != kEnd) {
+        ++at_;
+        ++consumed_;
+        if (c == '\n')
+            ++line_;
+    }
+    return c;
+}
+
+void CsvReader::fail(const std::string& what) const
+{
+    throw ImportError(file_.string() + ", line " + std::to_string(line_) + ": " + what);
+}
+
+bool CsvReader::next(Record& record)
+{
+    record.clear();
+    if (peek() == kEnd)
+        return false;
+    recordLine_ = line_;
+    for (;;) {
+        const bool quoted = peek() == '"';
+        record.push_back(quoted ? readQuoted() : readPlain());
+        const int c = get();
+        if (c == ',')
+            continue;
+        if (c == '\r' && peek() == '\n')
+            get();
+        else if (c != '\n' && c != kEnd)
+            fail(quoted ? "text after the closing quote of a field"
+                        : "a carriage return inside a field without quotes");
+        return true;
+    }
+}
+
+std::optional<std::string> CsvReader::readQuoted()
+{
+    get();
+    std::string field;
+    for (;;) {
+        const int c = get();
+        if (c == kEnd)
+            fail("a quoted field that never ends (it begins on line " + std::to_string(recordLine_) + ")");
+        if (c == '"') {
+            if (peek() != '"')
+                return field;
+            get();
+        }
+        field.push_back(static_cast<char>(c));
+    }
+}
+
+std::optional<std::string> CsvReader::readPlain()
+{
+    std::optional<std::string> field;
+    for (int c = peek(); c != ',' && c != '\n' && c != '\r' && c != kEnd; c = peek()) {
+        if (c == '"')
+            fail("a double quote inside a field that does not begin with one");
+        if (!field)
+            field.emplace();
+        field->push_back(static_cast<char>(get()));
+    }
+    return field;
+}
+
+} // namespace nadbavka::import

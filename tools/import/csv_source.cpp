@@ -1,0 +1,92 @@
+#include "tools/import/csv_source.h"
+
+#include "tools/import/column_names.h"
+#include "tools/import/import_error.h"
+
+namespace nadbavka::import {
+
+bool isUtf8(std::string_view bytes)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = s[i];
+        std::size_t length = 1;
+        unsigned low = 0x80, high = 0xBF; // the range of the byte after the first
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+            high = c == 0xED ? 0x9F : 0xBF; // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF; // nothing past U+10FFFF
+        } else {
+            return false;
+        }
+        if (i + length > n || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+CsvSource::CsvSource(const std::filesystem::path& file, const std::array<std::string, 4>& columns)
+    : file_(file), reader_(file)
+{
+    CsvReader::Record header;
+    if (!reader_.next(header))
+        throw ImportError(file.string() + ": the file is empty: not even a header line naming the columns");
+    std::vector<std::string> names;
+    for (const auto& name : header)
+        names.push_back(name.value_or(""));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        try {
+            at_[i] = findName(names, columns[i], "column");
+        } catch (const ImportError& error) {
+            throw ImportError(file.string() + ": header line: " + error.what());
+        }
+    }
+    width_ = header.size();
+}
+
+bool CsvSource::next(SourceRow& row)
+{
+    do {
+        if (!reader_.next(record_))
+            return false;
+    } while (record_.size() == 1 && !record_.front() && width_ > 1); // a blank line
+    ++rows_;
+    if (record_.size() != width_)
+        throw ImportError(file_.string() + ", " + position() + ": " + std::to_string(record_.size())
+                          + " fields where the header names " + std::to_string(width_) + " columns");
+    for (std::size_t i = 0; i < at_.size(); ++i) {
+        std::optional<std::string>& field = record_[at_[i]];
+        if (field && !isUtf8(*field))
+            throw ImportError(file_.string() + ", " + position() + ": the " + std::string(kCardColumns[i])
+                              + " column is not UTF-8 text (mdb-export writes UTF-8 unless MDBICONV says otherwise)");
+        row.fields[i] = field;
+    }
+    return true;
+}
+
+std::string CsvSource::position() const
+{
+    return "row " + std::to_string(rows_) + " (line " + std::to_string(reader_.recordLine()) + ")";
+}
+
+double CsvSource::progress() const
+{
+    return reader_.fileSize() > 0 ? static_cast<double>(reader_.bytesRead()) / static_cast<double>(reader_.fileSize())
+                                  : 0.0;
+}
+
+} // namespace nadbavka::import

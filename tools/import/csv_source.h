@@ -1,0 +1,36 @@
+#pragma once
+// The rows of a CSV card file: a header line naming the columns, then one
+// record a card, as mdb-export writes a table.
+
+#include "tools/import/csv_reader.h"
+#include "tools/import/source_row.h"
+
+#include <array>
+#include <filesystem>
+#include <string>
+
+namespace nadbavka::import {
+
+class CsvSource : public RowSource {
+public:
+    // columns: the header's name for each of the four card columns.
+    CsvSource(const std::filesystem::path& file, const std::array<std::string, 4>& columns);
+
+    bool next(SourceRow& row) override;
+    std::string position() const override;
+    double progress() const override;
+    std::string description() const override { return file_.string(); }
+
+private:
+    std::filesystem::path file_;
+    CsvReader reader_;
+    std::size_t width_ = 0;
+    std::array<std::size_t, 4> at_{};
+    CsvReader::Record record_;
+    long long rows_ = 0;
+};
+
+// The bytes as UTF-8: true when they are (a NUL counts as a character).
+bool isUtf8(std::string_view bytes);
+
+} // namespace nadbavka::import

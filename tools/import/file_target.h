@@ -1,0 +1,36 @@
+#pragma once
+// The pensioner database file, replaced as a whole.
+
+#include "tools/import/card_target.h"
+#include "tools/import/new_card_file.h"
+#include "tools/import/replacement_file.h"
+
+#include <filesystem>
+
+namespace nadbavka::import {
+
+class FileTarget : public CardTarget {
+public:
+    explicit FileTarget(const std::filesystem::path& file)
+        : file_(file), replacement_(file), cards_(replacement_.path())
+    {
+    }
+
+    void add(const cards::Card& card) override { cards_.add(card); }
+    void finish(long long rows, Progress& progress) override
+    {
+        progress.step("building the indexes");
+        cards_.finish();
+        progress.step("checking the new file");
+        checkCardFile(replacement_.path(), rows);
+        replacement_.commit();
+    }
+    std::string description() const override { return file_.string(); }
+
+private:
+    std::filesystem::path file_;
+    ReplacementFile replacement_;
+    NewCardFile cards_;
+};
+
+} // namespace nadbavka::import

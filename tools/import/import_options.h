@@ -1,0 +1,31 @@
+#pragma once
+// The command line of nadbavka-import.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nadbavka::import {
+
+extern const std::string_view kImportUsage;
+
+struct ImportOptions {
+    std::string source;
+    std::string target;
+    std::optional<std::string> table;   // an Access file's table; cartN when not given
+    std::array<std::string, 4> columns; // the source column of delo, nampns, adres, pstind
+    std::optional<std::string> charset; // of Jet 3 text; CP1251 when not given
+    std::string schema = "public";      // PostgreSQL
+    bool schemaGiven = false;
+    std::vector<std::string> readers; // PostgreSQL roles that may read the table
+
+    bool targetIsPostgres() const;
+};
+
+// Says why on standard error and gives nullopt when the command line makes
+// no sense.
+std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_view>& args);
+
+} // namespace nadbavka::import

@@ -1,0 +1,105 @@
+#include "tools/import/importer.h"
+
+#include "tools/import/card_rule.h"
+#include "tools/import/card_target.h"
+#include "tools/import/csv_source.h"
+#include "tools/import/import_error.h"
+#include "tools/import/mdb_source.h"
+#include "tools/import/progress.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
+
+namespace nadbavka::import {
+namespace {
+
+constexpr const char* kTool = "nadbavka-import: ";
+
+bool beginsWith(const std::string& file, std::string_view magic)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string head(magic.size(), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in.gcount() == static_cast<std::streamsize>(magic.size()) && head == magic;
+}
+
+std::unique_ptr<RowSource> openSource(const ImportOptions& options)
+{
+    struct stat info {};
+    if (stat(options.source.c_str(), &info) != 0)
+        throw ImportError(options.source + ": " + std::strerror(errno));
+    // A pipe can only be CSV (mdb-export ... | nadbavka-import /dev/stdin ...):
+    // libmdb reads a file, and looking at a pipe's first bytes would use them up.
+    const bool pipe = S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode);
+    if (!S_ISREG(info.st_mode) && !pipe)
+        throw ImportError(options.source + ": neither a file nor a pipe");
+    if (!pipe && looksLikeAccessFile(options.source))
+        return std::make_unique<MdbSource>(
+            options.source,
+            MdbSourceOptions{options.table.value_or("cartN"), options.columns, options.charset.value_or("CP1251")});
+    if (!pipe && beginsWith(options.source, std::string_view("SQLite format 3", 16)))
+        throw ImportError(options.source + " is an SQLite database: the tool reads Access and CSV files");
+    if (options.table || options.charset)
+        throw ImportError(options.source
+                          + " is not an Access file, and --table and --charset are for Access files"
+                            " (a CSV file names its columns in its header and is UTF-8)");
+    return std::make_unique<CsvSource>(options.source, options.columns);
+}
+
+std::string seconds(std::chrono::steady_clock::duration took)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(took).count());
+    return text;
+}
+
+} // namespace
+
+int runImport(const ImportOptions& options)
+{
+    const auto started = std::chrono::steady_clock::now();
+    Progress progress;
+    const std::unique_ptr<CardTarget> target = openCardTarget(options);
+    CardRule rule;
+    long long rows = 0;
+    std::string from;
+    {
+        const std::unique_ptr<RowSource> source = openSource(options);
+        SourceRow row;
+        while (source->next(row)) {
+            ++rows;
+            const cards::Card card = rule.take(row, source->position());
+            if (!rule.refused())
+                target->add(card);
+            progress.reading(source->progress(), rows);
+        }
+        if (const auto declared = source->declaredRows(); declared && *declared != rows)
+            throw ImportError(source->description() + ": the table says it holds " + std::to_string(*declared)
+                              + " rows, but " + std::to_string(rows) + " could be read; " + target->description()
+                              + " stays as it was");
+        from = source->description();
+    }
+    progress.clear();
+    rule.report(std::cerr, kTool);
+    if (rule.refused())
+        throw ImportError(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
+                          + " refused (listed above): " + target->description() + " stays as it was");
+    target->finish(rows, progress);
+    progress.clear();
+
+    std::cerr << kTool << rows << (rows == 1 ? " card" : " cards") << " from " << from << " written to "
+              << target->description() << " in " << seconds(std::chrono::steady_clock::now() - started);
+    if (rule.rowsReported() > 0)
+        std::cerr << "; " << rule.rowsReported() << " of them kept with the values listed above";
+    std::cerr << '\n';
+    if (const std::string remark = target->remark(); !remark.empty())
+        std::cerr << "  " << remark << '\n';
+    return 0;
+}
+
+} // namespace nadbavka::import

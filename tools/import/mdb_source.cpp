@@ -1,0 +1,208 @@
+#include "tools/import/mdb_source.h"
+
+#include "tools/import/column_names.h"
+#include "tools/import/import_error.h"
+
+#include <mdbtools.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace nadbavka::import {
+namespace {
+
+// The longest value read whole: a longer one would come back cut.
+constexpr std::size_t kBindSize = std::size_t(1) << 20;
+
+// What each type holds, for the message that refuses it.
+const char* unfitType(int type)
+{
+    switch (type) {
+    case MDB_BOOL:
+        return "Yes/No values";
+    case MDB_DATETIME:
+        return "dates";
+    case MDB_BINARY:
+    case MDB_OLE:
+        return "binary data";
+    case MDB_REPID:
+        return "replication IDs";
+    case MDB_COMPLEX:
+        return "attachments or lists";
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT:
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_NUMERIC:
+    case MDB_TEXT:
+    case MDB_MEMO:
+        return nullptr;
+    default:
+        return "values of a type libmdb does not read as text";
+    }
+}
+
+void checkCharset(const std::string& charset)
+{
+    const iconv_t probe = iconv_open("UTF-8", charset.c_str());
+    if (probe == reinterpret_cast<iconv_t>(-1))
+        throw ImportError("--charset " + charset + ": not a code page that iconv knows (iconv --list names them)");
+    iconv_close(probe);
+}
+
+} // namespace
+
+struct MdbSource::Handle {
+    MdbHandle* mdb = nullptr;
+    ~Handle()
+    {
+        if (mdb)
+            mdb_close(mdb);
+    }
+};
+
+bool looksLikeAccessFile(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    char head[20] = {};
+    in.read(head, sizeof head);
+    const std::string_view magic(head + 4, 15);
+    return in.gcount() == sizeof head && head[0] == 0 && head[1] == 1 && head[2] == 0 && head[3] == 0
+        && (magic == "Standard Jet DB" || magic == "Standard ACE DB");
+}
+
+MdbSource::MdbSource(const std::filesystem::path& file, const MdbSourceOptions& options)
+    : file_(file), handle_(std::make_unique<Handle>()), table_(nullptr, &mdb_free_tabledef)
+{
+    checkCharset(options.jet3Charset);
+    // libmdb takes the code page of Jet 3 text, and the text it gives, from
+    // these when it opens a file.
+    setenv("MDB_JET3_CHARSET", options.jet3Charset.c_str(), 1);
+    setenv("MDBICONV", "UTF-8", 1);
+    handle_->mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
+    if (!handle_->mdb)
+        fail("cannot open it as an Access file");
+    mdb_set_bind_size(handle_->mdb, kBindSize);
+    openTable(options.table);
+    bindColumns(options.columns);
+}
+
+MdbSource::~MdbSource() = default;
+
+void MdbSource::fail(const std::string& what)
+{
+    const std::string said = messages_.take();
+    throw ImportError(file_.string() + ": " + what + (said.empty() ? "" : " (libmdb: " + said + ")"));
+}
+
+void MdbSource::openTable(const std::string& wanted)
+{
+    if (!mdb_read_catalog(handle_->mdb, MDB_TABLE))
+        fail("cannot read its list of tables");
+    std::vector<std::string> names;
+    std::vector<MdbCatalogEntry*> entries;
+    for (unsigned i = 0; i < handle_->mdb->num_catalog; ++i) {
+        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(handle_->mdb->catalog, i));
+        if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry)) {
+            names.emplace_back(entry->object_name);
+            entries.push_back(entry);
+        }
+    }
+    std::size_t at = 0;
+    try {
+        at = findName(names, wanted, "table");
+    } catch (const ImportError& error) {
+        fail(error.what());
+    }
+    tableName_ = names[at];
+    table_.reset(mdb_read_table(entries[at]));
+    if (!table_ || !mdb_read_columns(table_.get()))
+        fail("cannot read the definition of the table " + tableName_);
+}
+
+void MdbSource::bindColumns(const std::array<std::string, 4>& wanted)
+{
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < table_->num_cols; ++i)
+        names.emplace_back(static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i))->name);
+    std::vector<std::size_t> bound; // source column of each buffer
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        std::size_t column = 0;
+        try {
+            column = findName(names, wanted[i], "column");
+        } catch (const ImportError& error) {
+            fail("table " + tableName_ + ": " + error.what());
+        }
+        const auto* definition = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, column));
+        if (const char* holds = unfitType(definition->col_type))
+            fail("table " + tableName_ + ": column " + names[column] + " holds " + holds + ", not what "
+                 + std::string(kCardColumns[i]) + " takes");
+        std::size_t buffer = 0;
+        while (buffer < bound.size() && bound[buffer] != column)
+            ++buffer;
+        if (buffer == bound.size())
+            bound.push_back(column);
+        bufferOf_[i] = buffer;
+    }
+    buffers_.assign(bound.size(), std::vector<char>(kBindSize));
+    lengths_.assign(bound.size(), 0);
+    mdb_rewind_table(table_.get());
+    for (std::size_t b = 0; b < bound.size(); ++b)
+        if (mdb_bind_column(table_.get(), static_cast<int>(bound[b]) + 1, buffers_[b].data(), &lengths_[b]) == -1)
+            fail("table " + tableName_ + ": cannot read the column " + names[bound[b]]);
+}
+
+bool MdbSource::next(SourceRow& row)
+{
+    if (!mdb_fetch_row(table_.get())) {
+        if (messages_.grew())
+            fail("table " + tableName_ + ", after row " + std::to_string(rows_) + ": the rows cannot all be read");
+        return false;
+    }
+    ++rows_;
+    if (messages_.grew())
+        fail("table " + tableName_ + ", " + position() + ": the row cannot be read whole");
+    for (std::size_t i = 0; i < bufferOf_.size(); ++i) {
+        const std::size_t b = bufferOf_[i];
+        const auto length = static_cast<std::size_t>(lengths_[b]);
+        if (length + 1 >= kBindSize)
+            fail("table " + tableName_ + ", " + position() + ": the " + std::string(kCardColumns[i])
+                 + " value is longer than the " + std::to_string(kBindSize >> 20) + " MiB the tool reads of a value");
+        if (length == 0)
+            row.fields[i].reset();
+        else
+            row.fields[i].emplace(buffers_[b].data(), length);
+    }
+    return true;
+}
+
+double MdbSource::progress() const
+{
+    return table_->num_rows > 0 ? static_cast<double>(rows_) / table_->num_rows : 0.0;
+}
+
+std::optional<long long> MdbSource::declaredRows() const
+{
+    return table_->num_rows;
+}
+
+std::string MdbSource::format() const
+{
+    switch (handle_->mdb->f->jet_version) {
+    case MDB_VER_JET3:
+        return "Jet 3";
+    case MDB_VER_JET4:
+        return "Jet 4";
+    default:
+        return "Access 2007 or later";
+    }
+}
+
+std::string MdbSource::description() const
+{
+    return file_.string() + " (" + format() + ", table " + tableName_ + ")";
+}
+
+} // namespace nadbavka::import

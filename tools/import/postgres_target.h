@@ -1,0 +1,45 @@
+#pragma once
+// The pensioner table on a PostgreSQL server, made anew in one transaction
+// by the card loader. The cards are held until the whole source has been
+// read, so the server's table is locked only while they are written.
+
+#include "tools/import/card_target.h"
+#include "tools/postgres/card_loader.h"
+#include "tools/postgres/pg_session.h"
+
+#include <vector>
+
+namespace nadbavka::import {
+
+class PostgresTarget : public CardTarget {
+public:
+    explicit PostgresTarget(const ImportOptions& options)
+        : session_(options.target), load_{options.schema, true, options.readers}
+    {
+    }
+
+    void add(const cards::Card& card) override { cards_.push_back(card); }
+    void finish(long long, Progress& progress) override
+    {
+        progress.step("writing to the server");
+        pgcards::CardLoader loader(session_, load_);
+        for (const cards::Card& card : cards_)
+            loader.add(card);
+        progress.step("building the indexes");
+        replaced_ = loader.finish().bytesReplaced;
+    }
+    std::string description() const override { return load_.schema + ".cartn"; }
+    std::string remark() const override
+    {
+        return replaced_ == 0 ? std::string()
+                              : std::to_string(replaced_) + " NULs became U+FFFD: the server's text cannot hold them";
+    }
+
+private:
+    pgcards::PgSession session_; // connected at once: a server out of reach is said before the reading
+    pgcards::LoadOptions load_;
+    std::vector<cards::Card> cards_;
+    std::size_t replaced_ = 0;
+};
+
+} // namespace nadbavka::import
