@@ -153,7 +153,7 @@ private Q_SLOTS:
         QCOMPARE(cardsOf(fromAccess), expected);
 
         const QString fromCsv = dir.filePath(QStringLiteral("csv.db"));
-        run = importTool(columnOptions(columns) + QStringList{csv, fromCsv});
+        run = importTool(QStringList{csv, fromCsv} + columnOptions(columns)); // options may come last
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(cardsOf(fromCsv), expected);
     }

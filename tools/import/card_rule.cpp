@@ -23,7 +23,7 @@ constexpr std::array<Kind, CardRule::kMisfits> kKinds = {{
     {false, "kept with the case number 0: the program lists them in every search by name"},
     {false, "kept with a case number below 1 or of more than five digits: found by name only"},
     {false, "kept without a name (nampns): found by case number only, and no letter can be printed for them"},
-    {false, "kept without an address (adres): their letters have none"},
+    {false, "kept without an address (adres): no letter can be addressed to them"},
 }};
 
 bool missing(const std::optional<std::string>& value)

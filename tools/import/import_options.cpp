@@ -15,7 +15,8 @@ const std::string_view kImportUsage
       "\n"
       "SOURCE  an Access database (.mdb, Jet 3 or Jet 4), read through libmdb, or a CSV file as\n"
       "        mdb-export writes a table: a header line naming the columns, commas between fields,\n"
-      "        text in double quotes with its quotes doubled, line breaks inside quotes kept, UTF-8\n"
+      "        text in double quotes with its quotes doubled, line breaks inside quotes kept, UTF-8;\n"
+      "        a pipe is read as CSV (/dev/stdin after mdb-export); the first bytes tell which\n"
       "TARGET  the pensioner database file (SQLite), e.g. /srv/nadbavka/DATA/carta.db, or a PostgreSQL\n"
       "        database, postgresql://USER@HOST:PORT/DBNAME, whose table cartn is replaced\n"
       "\n"
@@ -28,7 +29,8 @@ const std::string_view kImportUsage
       "  --schema NAME      PostgreSQL: the schema that holds the table (default public)\n"
       "  --grant ROLE       PostgreSQL: let ROLE read the new table (may be given more than once)\n"
       "  -h, --help         show this text\n"
-      "Table and column names are found as written, or else whatever their letter case.\n"
+      "Options may also follow SOURCE and TARGET. Table and column names are found as written,\n"
+      "or else whatever their letter case.\n"
       "\n"
       "The database file is never written in place. The cards go into a new file beside it,\n"
       "TARGET.import-XXXXXX, in SQLite's rollback-journal mode, with the table cartN and its two\n"
@@ -47,7 +49,8 @@ const std::string_view kImportUsage
       "  kept as they are: no case number (delo): found by name only; case number 0: the\n"
       "  program lists the card in every search by name; a case number below 1 or of more than\n"
       "  five digits: found by name only; no name (nampns): found by case number only; no\n"
-      "  address (adres). No letter can be printed for a card without a case number or a name.\n"
+      "  address (adres). No letter can be printed for a card that has no value at all for its\n"
+      "  case number, name or address.\n"
       "  refused, and with them the whole import: a case number that is not a whole number from\n"
       "  -2147483648 to 2147483647 (text such as 12a, a fraction): making one of it could give\n"
       "  another pensioner's number. Zeros before a number, or after its decimal point, are fine.\n"
@@ -146,7 +149,8 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
             return std::nullopt;
         }
     }
-    const std::vector<std::string> rest(words.begin() + optind, words.end());
+    // getopt_long has moved the options before the other words.
+    const std::vector<std::string> rest(argv.begin() + optind, argv.end() - 1);
     if (rest.size() != 2) {
         std::cerr << "nadbavka-import wants a SOURCE and a TARGET, " << rest.size() << " given\n";
         return std::nullopt;

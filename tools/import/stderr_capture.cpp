@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace nadbavka::import {
@@ -14,7 +15,7 @@ namespace nadbavka::import {
 StderrCapture::StderrCapture()
 {
     std::fflush(stderr);
-    file_ = open(P_tmpdir, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    file_ = memfd_create("libmdb messages", MFD_CLOEXEC); // no folder needed, /tmp may be read-only
     if (file_ < 0) {
         char name[] = P_tmpdir "/nadbavka-import-XXXXXX";
         file_ = mkostemp(name, O_CLOEXEC);
