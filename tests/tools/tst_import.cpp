@@ -11,6 +11,8 @@
 #include "support/postgres_cards.h"
 #include "support/test_engine.h"
 #include "support/tool_runs.h"
+#include "tests/support/mdb/card_table.h"
+#include "tests/support/mdb/mdb_writer.h"
 #include "tools/cards/card_file_writer.h"
 
 #include <QDir>
@@ -106,6 +108,38 @@ QStringList filesIn(const QString& folder)
 
 const QByteArray CardsHeader = "delo,nampns,adres,pstind\n";
 
+QString rowOf(const Card& card)
+{
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? QString::fromStdString(*value) : QStringLiteral("NULL");
+    };
+    return QStringList{card.delo ? QString::number(*card.delo) : QStringLiteral("NULL"), text(card.nampns),
+                       text(card.adres), text(card.pstind)}
+        .join(QLatin1Char('|'));
+}
+
+std::string lines(const std::string& line, int count, const char* end)
+{
+    std::string text;
+    for (int i = 1; i <= count; ++i)
+        text += line + std::to_string(i) + end;
+    return text;
+}
+
+// A department's cartN: Cyrillic with Ё, line breaks of both kinds, NULL
+// beside an empty text, the case numbers the rule keeps and lists, and
+// addresses kept in the row, on one long-value page and over several.
+std::vector<Card> departmentCards()
+{
+    std::vector<Card> cards = sampleCards();
+    cards.push_back({1001, "Ёлкина Алёна Фёдоровна", "Село \"Ёлкино\", дом 5\r\nЁлкинский р-н", "990101"});
+    cards.push_back({1002, "", "", ""});
+    cards.push_back({std::nullopt, "Безномерный Пётр", std::nullopt, std::nullopt});
+    cards.push_back({0, "Нулёва Нина", lines("ул. Ёлочная, д. ", 40, "\r\n"), "990102"});
+    cards.push_back({-2147483647 - 1, "Минимов Ян", lines("Строка адреса \"кв.\" ", 400, "\n"), "990103"});
+    return cards;
+}
+
 } // namespace
 
 class TestImport : public QObject {
@@ -156,6 +190,50 @@ private Q_SLOTS:
         run = importTool(QStringList{csv, fromCsv} + columnOptions(columns)); // options may come last
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(cardsOf(fromCsv), expected);
+    }
+
+    // The department's own kind of file, by the defaults alone (table cartN,
+    // its four columns, CP1251 for Jet 3): each card arrives exactly as it
+    // was written, NULL apart from an empty text, and as mdb-export prints it.
+    void departmentFilesArriveExactly_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("charset"); // what the file is written in, and --charset if not CP1251
+        QTest::newRow("Jet 4") << int(nadbavka::mdb::Format::Jet4) << "CP1251";
+        QTest::newRow("Jet 3, CP1251") << int(nadbavka::mdb::Format::Jet3) << "CP1251";
+        QTest::newRow("Jet 3, CP866 by --charset") << int(nadbavka::mdb::Format::Jet3) << "CP866";
+    }
+    void departmentFilesArriveExactly()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, charset);
+        QTemporaryDir dir;
+        const QString mdb = dir.filePath(QStringLiteral("carta.mdb"));
+        const std::vector<Card> cards = departmentCards();
+        nadbavka::mdb::Table table{"cartN", nadbavka::mdb::cardColumns(), {}};
+        for (const Card& card : cards)
+            table.rows.push_back(nadbavka::mdb::cardRow(card));
+        nadbavka::mdb::writeMdb(mdb.toStdString(), static_cast<nadbavka::mdb::Format>(format), {table},
+                                charset.toStdString());
+        QStringList written;
+        for (const Card& card : cards)
+            written << rowOf(card);
+
+        const QString database = dir.filePath(QStringLiteral("carta.db"));
+        const QStringList options
+            = charset == QLatin1String("CP1251") ? QStringList{} : QStringList{QStringLiteral("--charset"), charset};
+        const ToolRun run = importTool(options + QStringList{mdb, database});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(cardsOf(database), written);
+        QStringList printed = mdbExportRows(mdb, QStringLiteral("cartN"), {"delo", "nampns", "adres", "pstind"},
+                                            charset, dir.filePath(QStringLiteral("export.csv")));
+        QCOMPARE(rowsOf(database,
+                        QStringLiteral("SELECT delo, nullif(nampns, ''), nullif(adres, ''), "
+                                       "nullif(pstind, '') FROM cartN ORDER BY rowid")),
+                 printed);
+        for (const char* said : {"row 16: delo \"1002\", nampns \"\"", "row 17: delo NULL", "row 18: delo \"0\"",
+                                 "row 19: delo \"-2147483648\""})
+            QVERIFY2(run.errors.contains(QString::fromUtf8(said)), qPrintable(run.errors));
     }
 
     // Kept as they are and listed by row, the case numbers stored as numbers.

@@ -3,6 +3,9 @@
 #include "tools/import/column_names.h"
 #include "tools/import/import_error.h"
 
+// libmdb's header includes glib's inside extern "C", where glib's C++ parts
+// cannot stand: glib comes first.
+#include <glib.h>
 #include <mdbtools.h>
 
 #include <cstdlib>
@@ -13,6 +16,8 @@ namespace {
 
 // The longest value read whole: a longer one would come back cut.
 constexpr std::size_t kBindSize = std::size_t(1) << 20;
+// A row's place on its page, without the flags above it.
+constexpr int kOffsetMask = 0x1fff;
 
 // What each type holds, for the message that refuses it.
 const char* unfitType(int type)
@@ -56,6 +61,7 @@ void checkCharset(const std::string& charset)
 
 struct MdbSource::Handle {
     MdbHandle* mdb = nullptr;
+    std::vector<MdbField> fields;
     ~Handle()
     {
         if (mdb)
@@ -146,6 +152,8 @@ void MdbSource::bindColumns(const std::array<std::string, 4>& wanted)
             bound.push_back(column);
         bufferOf_[i] = buffer;
     }
+    bound_ = bound;
+    handle_->fields.resize(table_->num_cols);
     buffers_.assign(bound.size(), std::vector<char>(kBindSize));
     lengths_.assign(bound.size(), 0);
     mdb_rewind_table(table_.get());
@@ -164,18 +172,38 @@ bool MdbSource::next(SourceRow& row)
     ++rows_;
     if (messages_.grew())
         fail("table " + tableName_ + ", " + position() + ": the row cannot be read whole");
+    bool nullsKnown = false;
     for (std::size_t i = 0; i < bufferOf_.size(); ++i) {
         const std::size_t b = bufferOf_[i];
         const auto length = static_cast<std::size_t>(lengths_[b]);
         if (length + 1 >= kBindSize)
             fail("table " + tableName_ + ", " + position() + ": the " + std::string(kCardColumns[i])
                  + " value is longer than the " + std::to_string(kBindSize >> 20) + " MiB the tool reads of a value");
-        if (length == 0)
+        if (length > 0) {
+            row.fields[i].emplace(buffers_[b].data(), length);
+            continue;
+        }
+        // The bound text is empty for an empty text and for NULL alike.
+        if (!nullsKnown)
+            readNullMask();
+        nullsKnown = true;
+        if (handle_->fields[bound_[b]].is_null)
             row.fields[i].reset();
         else
-            row.fields[i].emplace(buffers_[b].data(), length);
+            row.fields[i].emplace();
     }
     return true;
+}
+
+// The row's null mask, as libmdb's row reader sees it: the row just
+// fetched is still on the page in hand.
+void MdbSource::readNullMask()
+{
+    int start = 0;
+    std::size_t length = 0;
+    if (mdb_find_row(handle_->mdb, static_cast<int>(table_->cur_row) - 1, &start, &length) != 0
+        || mdb_crack_row(table_.get(), start & kOffsetMask, length, handle_->fields.data()) < 0)
+        fail("table " + tableName_ + ", " + position() + ": the row cannot be read whole");
 }
 
 double MdbSource::progress() const

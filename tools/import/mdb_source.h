@@ -39,15 +39,17 @@ private:
     [[noreturn]] void fail(const std::string& what);
     void openTable(const std::string& wanted);
     void bindColumns(const std::array<std::string, 4>& wanted);
+    void readNullMask();
 
     std::filesystem::path file_;
     StderrCapture messages_;
-    struct Handle;
+    struct Handle; // the open file, and the row as libmdb's row reader splits it
     std::unique_ptr<Handle> handle_;
     std::unique_ptr<S_MdbTableDef, void (*)(S_MdbTableDef*)> table_;
     std::string tableName_;
     std::vector<std::vector<char>> buffers_; // one for each source column bound
     std::vector<int> lengths_;
+    std::vector<std::size_t> bound_; // the source column of each buffer
     std::array<std::size_t, 4> bufferOf_{};
     long long rows_ = 0;
 };

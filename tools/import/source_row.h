@@ -14,9 +14,8 @@ inline constexpr std::array<std::string_view, 4> kCardColumns = {"delo", "nampns
 enum CardColumn { Delo, Nampns, Adres, Pstind };
 
 struct SourceRow {
-    // UTF-8 text, or no value. Neither libmdb nor mdb-export tells an empty
-    // text from a missing value: from them both arrive as no value. A CSV
-    // field "" (in quotes) is an empty text.
+    // UTF-8 text, or no value (NULL), apart from an empty text. In a CSV
+    // file only "" (in quotes) is an empty text.
     std::array<std::optional<std::string>, 4> fields;
 };
 
