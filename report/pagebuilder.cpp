@@ -1,5 +1,6 @@
 #include "report/pagebuilder.h"
 
+#include "report/band_stacking.h"
 #include "report/customconnection.h"
 #include "report/displaytext.h"
 #include "report/font_for.h"
@@ -25,20 +26,6 @@ struct LaidBand {
     std::vector<const Item*> items; // the item of each operation
     double height = 0.0;
 };
-
-// Where an item stands in its band, for what moves when an item grows.
-QRectF footprint(const Item& item)
-{
-    return item.kind == ItemKind::Line ? item.rect.normalized() : item.rect;
-}
-
-// `lower` stands under `upper`: it starts at or below upper's bottom edge
-// and the two overlap side to side.
-bool standsUnder(const QRectF& lower, const QRectF& upper)
-{
-    return lower.top() >= upper.bottom() - fitToleranceMm && lower.left() < upper.right() - fitToleranceMm
-        && upper.left() < lower.right() - fitToleranceMm;
-}
 
 class PageBuilder {
 public:
@@ -163,29 +150,20 @@ private:
         laid.height = band.height;
         laid.ops.reserve(band.items.size());
         laid.items.reserve(band.items.size());
-        std::vector<double> growth;
+        std::vector<double> textHeights; // of growing items; -1 for the others
         for (std::size_t i = 0; i < band.items.size(); ++i) {
             const Item& item = band.items[i];
             const QString fieldValue = row && item.kind == ItemKind::Field ? row->value(fieldColumns_[i]) : QString();
             laid.ops.push_back(makeOp(item, fieldValue));
             laid.items.push_back(&item);
             if (item.grow) {
-                growth.resize(band.items.size());
-                growth[i] = grow(laid.ops.back());
+                textHeights.resize(band.items.size(), -1.0);
+                textHeights[i] = flowOf(laid.ops.back()).height;
             }
         }
-        if (!growth.empty())
-            moveWhatStandsUnder(band, growth, laid);
+        if (!textHeights.empty())
+            moveWhatStandsUnder(band, textHeights, laid);
         return laid;
-    }
-
-    // How much a growing item's text needs beyond its own height.
-    double grow(PageOp& op)
-    {
-        const double needed = flowOf(op).height;
-        const double growth = std::max(0.0, needed - op.height);
-        op.height = float(op.height + growth);
-        return growth;
     }
 
     TextFlow flowOf(const PageOp& op)
@@ -203,40 +181,41 @@ private:
         return found->second;
     }
 
-    // Every item moves down by the most that an item it stands under has
-    // moved and grown; the band grows by the most that any item did.
-    void moveWhatStandsUnder(const Band& band, const std::vector<double>& growth, LaidBand& laid)
+    // Every item moves down by as much as the bottom edge of what it stands
+    // directly under went down. A growing item's bottom edge stays where it
+    // was as long as its text fits above it, and goes down as far as its
+    // text needs; any other item moves as a whole. The band's bottom edge
+    // moves as an item under all of them would.
+    void moveWhatStandsUnder(const Band& band, const std::vector<double>& textHeights, LaidBand& laid)
     {
-        const std::vector<std::size_t>& order = topDownOrder(band);
-        std::vector<double> shift(band.items.size(), 0.0);
-        std::vector<std::size_t> moved; // items whose bottom edge went down
+        const BandStacking& stacking = stackingFor(band);
+        std::vector<double> down(band.items.size(), 0.0); // how far each bottom edge went
         double bandGrowth = 0.0;
-        for (const std::size_t j : order) {
-            const QRectF place = footprint(band.items[j]);
-            for (const std::size_t i : moved) {
-                if (standsUnder(place, footprint(band.items[i])))
-                    shift[j] = std::max(shift[j], shift[i] + growth[i]);
+        for (const std::size_t j : stacking.order) {
+            double shift = 0.0;
+            for (const std::size_t i : stacking.pushers[j])
+                shift = std::max(shift, down[i]);
+            const QRectF& place = band.items[j].rect;
+            PageOp& op = laid.ops[j];
+            down[j] = shift;
+            if (textHeights[j] >= 0.0) {
+                const double bottom = std::max(place.bottom(), place.top() + shift + textHeights[j]);
+                op.height = float(bottom - place.top() - shift);
+                down[j] = bottom - place.bottom();
             }
-            const double down = shift[j] + growth[j];
-            if (down > 0.0)
-                moved.push_back(j);
-            bandGrowth = std::max(bandGrowth, down);
-            laid.ops[j].y = float(laid.ops[j].y + shift[j]);
+            op.y = float(op.y + shift);
         }
+        for (const std::size_t i : stacking.bottomPushers)
+            bandGrowth = std::max(bandGrowth, down[i]);
         laid.height += bandGrowth;
     }
 
-    const std::vector<std::size_t>& topDownOrder(const Band& band)
+    const BandStacking& stackingFor(const Band& band)
     {
-        std::vector<std::size_t>& order = orders_[&band];
-        if (order.empty()) {
-            for (std::size_t i = 0; i < band.items.size(); ++i)
-                order.push_back(i);
-            std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                return footprint(band.items[a]).top() < footprint(band.items[b]).top();
-            });
-        }
-        return order;
+        auto found = stackings_.find(&band);
+        if (found == stackings_.end())
+            found = stackings_.emplace(&band, stackingOf(band)).first;
+        return found->second;
     }
 
     // Operations with y from the band's top; what depends on the page comes
@@ -337,7 +316,7 @@ private:
     std::vector<int> fieldColumns_;
     std::vector<std::pair<std::size_t, std::size_t>> pageCountOps_;
     std::map<quint16, QFont> fonts_;
-    std::map<const Band*, std::vector<std::size_t>> orders_;
+    std::map<const Band*, BandStacking> stackings_;
 };
 
 } // namespace

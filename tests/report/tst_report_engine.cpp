@@ -217,6 +217,8 @@ private slots:
     void versionOneLetterPrintsAsBefore();
     void growingItemsPushWhatStandsUnderThem_data();
     void growingItemsPushWhatStandsUnderThem();
+    void aPushedItemGrowsIntoItsOwnRoomFirst_data();
+    void aPushedItemGrowsIntoItsOwnRoomFirst();
     void paragraphsJustifyIndentAndSpaceTheirLines();
     void lastRowsStayTogether_data();
     void lastRowsStayTogether();
@@ -544,6 +546,22 @@ void TestReportEngine::runErrorsAreReported_data() {
     QTest::newRow("more values than fields")
         << QStringLiteral("<detail height=\"5\" connection=\"Con\"><field name=\"stroka\"/></detail>") << 2
         << QStringLiteral("The data connection \"Con\" got more values than its 1 field(s)");
+
+    // Boxes of a staircase, every step in view from every one of the boxes
+    // under them that lie over one another.
+    QString tangle;
+    for (int k = 0; k < 1500; ++k) {
+        tangle += QStringLiteral("<box x=\"%1\" width=\"%2\" height=\"%3\"/>")
+                      .arg(k * 0.05, 0, 'f', 2)
+                      .arg(80 - k * 0.05, 0, 'f', 2)
+                      .arg(1 + k * 0.001, 0, 'f', 3);
+    }
+    tangle += QString(QStringLiteral("<box y=\"10\" width=\"80\" height=\"1\"/>")).repeated(1400);
+    QTest::newRow("growing items in a tangle")
+        << QStringLiteral("<detail height=\"20\" connection=\"Con\">%1<field name=\"stroka\" y=\"12\" grow=\"true\"/>"
+                          "</detail>")
+               .arg(tangle)
+        << 1 << QStringLiteral("The items of a band stand under one another in more than 2000000 ways");
 }
 
 void TestReportEngine::runErrorsAreReported() {
@@ -804,6 +822,65 @@ void TestReportEngine::growingItemsPushWhatStandsUnderThem()
         QVERIFY2(word.box.bottom() <= under && word.box.bottom() <= grown->y + grown->height + 0.1,
                  qPrintable(word.text));
         QVERIFY2(word.box.right() <= 45.2, qPrintable(word.text));
+    }
+}
+
+// A growing name over a growing address with room from 6 to 26 mm, and a
+// text under the address at 30 mm: the text, and the summary after the
+// band, move only when the address's lines pass the bottom of its room.
+void TestReportEngine::aPushedItemGrowsIntoItsOwnRoomFirst_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("textMoves");
+    const QString name = QStringLiteral("Фамилия\nИмя\nОтчество");
+    const QString address = QStringLiteral("улица\nдом\nгород");
+    QTest::newRow("both short") << QStringLiteral("Имя") << QStringLiteral("адрес") << false;
+    QTest::newRow("the name pushes the address within its room") << name << address << false;
+    QTest::newRow("the address alone needs more room") << QStringLiteral("Имя") << address.repeated(2) << true;
+    QTest::newRow("both: the address passes its room") << name << address + u'\n' + address << true;
+}
+
+void TestReportEngine::aPushedItemGrowsIntoItsOwnRoomFirst()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, address);
+    QFETCH(bool, textMoves);
+    const QByteArray xml
+        = projectWithBands(QStringLiteral(R"(
+        <title height="40">
+          <param name="name" y="0" width="40" height="5" grow="true"/>
+          <param name="address" y="6" width="40" height="20" grow="true"/>
+          <text y="30" width="40" height="5">текст</text>
+        </title>
+        <summary height="5"><text>итог</text></summary>)"),
+                           QStringLiteral("<page width=\"100\" height=\"120\" margin-left=\"5\" "
+                                          "margin-top=\"5\" margin-right=\"5\" margin-bottom=\"5\"/>"));
+    QObject owner;
+    const report::PageList pages
+        = build(xml, &owner, {{QStringLiteral("name"), name}, {QStringLiteral("address"), address}});
+    const report::Page& page = pages.pages.at(0);
+    const report::PageOp* nameOp = findText(page, name);
+    const report::PageOp* addressOp = findText(page, address);
+    const report::PageOp* text = findText(page, QStringLiteral("текст"));
+    QCOMPARE(addressOp->y, 11.0f + (nameOp->height - 5.0f));
+    const float roomBottom = 5.0f + 26.0f;
+    QCOMPARE(addressOp->y + addressOp->height, std::max(roomBottom, addressOp->y + addressOp->height));
+    QCOMPARE(text->y, 35.0f + std::max(0.0f, addressOp->y + addressOp->height - roomBottom));
+    QCOMPARE(text->y > 35.0f, textMoves);
+    QCOMPARE(findText(page, QStringLiteral("итог"))->y, 45.0f + (text->y - 35.0f));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("room.pdf"));
+    report::writePdf(pages, pdf, {QStringLiteral("room"), 1.0, 1.0, {}});
+    const QList<PdfWord> words = pdfWords(pdf);
+    QCOMPARE(overlappingWords(words), QStringList());
+    for (const PdfWord& word : words) {
+        if (address.contains(word.text)) {
+            QVERIFY2(word.box.top() >= addressOp->y - 0.1
+                         && word.box.bottom() <= addressOp->y + addressOp->height + 0.1,
+                     qPrintable(word.text));
+        }
     }
 }
 
