@@ -9,4 +9,10 @@ namespace report {
 // server's reason: Qt's own CUPS output would drop it silently.
 int submitPdfJob(const QString& printer, const QString& pdfPath, const QString& title);
 
+// Throws ReportError when the print server (CUPS_SERVER, the client's
+// configuration or the local scheduler) cannot be reached within a few
+// seconds, or when the CUPS library is missing: without a server, no
+// printer can be found, and the operator must hear why.
+void requirePrintServer();
+
 } // namespace report

@@ -12,6 +12,8 @@ namespace report {
 
 PrintJob printToDefaultPrinter(const PageList& pages, const SystemSettings& settings,
                                const std::function<void(int pageNumber)>& onPage) {
+    // Without a server Qt finds no printer either: say which of the two it is.
+    requirePrintServer();
     // Qt would quietly print into a PDF file when there is no printer.
     const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
     if (printer.isNull()) {

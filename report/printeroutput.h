@@ -16,7 +16,8 @@ struct PrintJob {
 
 // Prints the pages at once on the system's default printer, with no dialog,
 // under the settings' job title and scale. Throws ReportError, in Russian,
-// when no printer is set up or the queue does not take the job.
+// when the print server cannot be reached, no printer is set up or the
+// queue does not take the job.
 PrintJob printToDefaultPrinter(const PageList& pages, const SystemSettings& settings,
                                const std::function<void(int pageNumber)>& onPage);
 

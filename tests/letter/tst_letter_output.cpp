@@ -313,21 +313,27 @@ private Q_SLOTS:
         QVERIFY(OperatorInput::of(letter.window) == before);
     }
 
-    // The letter sent straight to a printer that is missing or refuses it:
-    // the operator is told, and the ticks, free text and case number stay.
+    // The letter sent straight to a printer that cannot take it: the
+    // operator is told which fault it is, and the ticks, free text and
+    // case number stay.
     void aPrinterThatFailsLosesNothing_data()
     {
+        QTest::addColumn<QByteArray>("server"); // empty: the private server
         QTest::addColumn<bool>("refusing");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no printer") << false << QStringLiteral("Не найден принтер");
-        QTest::newRow("a queue that refuses jobs") << true << QStringLiteral("не принял документ");
+        QTest::newRow("the print server unreachable")
+            << QByteArray("/nonexistent/cups.sock") << false << QStringLiteral("Нет связи со службой печати");
+        QTest::newRow("no printer") << qgetenv("NADBAVKA_CUPS_EMPTY_SERVER") << false
+                                    << QStringLiteral("в системе не настроен принтер по умолчанию");
+        QTest::newRow("a queue that refuses jobs") << QByteArray() << true << QStringLiteral("не принял документ");
     }
     void aPrinterThatFailsLosesNothing()
     {
+        QFETCH(QByteArray, server);
         QFETCH(bool, refusing);
         QFETCH(QString, message);
         const QByteArray refusingQueue = qgetenv("NADBAVKA_CUPS_REFUSING_PRINTER");
-        if (refusing && refusingQueue.isEmpty())
+        if (refusing ? refusingQueue.isEmpty() : server.isEmpty())
             QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
         Letter letter;
         QVERIFY(letter.active);
@@ -339,7 +345,7 @@ private Q_SLOTS:
         if (refusing)
             qputenv("PRINTER", refusingQueue);
         else
-            cupsSetServer("/nonexistent/cups.sock");
+            cupsSetServer(server.constData());
         ModalBoxes boxes;
         letter.print();
         qunsetenv("PRINTER");

@@ -293,27 +293,38 @@ void TestReportOutput::printGoesToTheDefaultQueue() {
     QVERIFY(text.indexOf(QStringLiteral("Строка номер 1")) < text.indexOf(QStringLiteral("Строка номер 7")));
 }
 
+// Each fault that keeps the letter from the printer says which it is.
 void TestReportOutput::printFailureIsReported_data() {
+    QTest::addColumn<QString>("server"); // empty: the private server
     QTest::addColumn<bool>("refusingQueue");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no printer") << false << QStringLiteral("Не найден принтер");
-    QTest::newRow("a queue that refuses jobs") << true << QStringLiteral("не принял документ");
+    const QString unreachable = QStringLiteral("Нет связи со службой печати: сервер печати «%1» не отвечает.\n"
+                                               "Проверьте, что служба печати (CUPS) запущена, и повторите печать.");
+    QTest::newRow("the server's socket missing")
+        << "/nonexistent/cups.sock" << false << unreachable.arg("/nonexistent/cups.sock");
+    QTest::newRow("the server's port closed") << "127.0.0.1:1" << false << unreachable.arg("127.0.0.1:1");
+    QTest::newRow("a server without printers")
+        << qEnvironmentVariable("NADBAVKA_CUPS_EMPTY_SERVER") << false
+        << QStringLiteral("Не найден принтер: в системе не настроен принтер по умолчанию.\n"
+                          "Установите принтер и повторите печать.");
+    QTest::newRow("a queue that refuses jobs") << "" << true << QStringLiteral("не принял документ");
 }
 
 void TestReportOutput::printFailureIsReported() {
+    QFETCH(QString, server);
     QFETCH(bool, refusingQueue);
     QFETCH(QString, message);
     const QString refusing = qEnvironmentVariable("NADBAVKA_CUPS_REFUSING_PRINTER");
-    if (refusingQueue && refusing.isEmpty()) {
+    if (refusingQueue ? refusing.isEmpty() : server.isEmpty()) {
         QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
     }
-    std::optional<CupsServerOverride> noServer;
+    std::optional<CupsServerOverride> otherServer;
     std::optional<DefaultPrinterOverride> refusingDefault;
     if (refusingQueue) {
         refusingDefault.emplace(refusing);
         QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), refusing);
     } else {
-        noServer.emplace("/nonexistent/cups.sock");
+        otherServer.emplace(server.toUtf8().constData());
         QVERIFY(QPrinterInfo::defaultPrinter().isNull());
     }
 
@@ -339,7 +350,10 @@ void TestReportOutput::printFailureIsReported() {
     });
 
     QVERIFY(returned);
-    QVERIFY2(shownText.contains(message), qPrintable(shownText));
+    if (refusingQueue)
+        QVERIFY2(shownText.contains(message), qPrintable(shownText));
+    else
+        QCOMPARE(shownText, message);
     if (refusingQueue) QVERIFY(shownText.contains(refusing));
     QCOMPARE(boxTitle, QStringLiteral("Report Preview"));
     QVERIFY(openAfterMessage);
