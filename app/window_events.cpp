@@ -30,6 +30,10 @@ private:
     FocusHistory() : QObject(QCoreApplication::instance())
     {
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+            // A popup menu or a tool tip is part of the window it opened from:
+            // the focus that comes back from it never left that window.
+            if (window == current_ || (window && (window->type() == Qt::Popup || window->type() == Qt::ToolTip)))
+                return;
             previousKind_ = currentKind_;
             current_ = window;
             currentKind_ = kindOf(window);

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace {
@@ -27,6 +28,52 @@ const QString Tnr = QStringLiteral("Liberation Serif");
 const QString Sans = QStringLiteral("Liberation Sans");
 
 } // namespace
+
+// A shown window over the sample cards in one state of its search area,
+// and what an operator sees of it after a key.
+struct KeyedWindow : ShownWindow {
+    explicit KeyedWindow(const QString& state)
+    {
+        if (!active())
+            qFatal("the window did not become active");
+        if (state == QLatin1String("question"))
+            return;
+        QTest::mouseClick(window->BBOk, Qt::LeftButton);
+        window->EditFIO->setText(QStringLiteral("Бел"));
+        if (state == QLatin1String("results"))
+            QTest::mouseClick(window->BBFIO, Qt::LeftButton);
+    }
+
+    struct Seen {
+        QString state;
+        QString focus;
+        QString pattern; // what the last search looked for by name
+        QString name;    // the current card
+        QString freeText;
+        int freeTextWidth;
+        QList<bool> ticks;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() const
+    {
+        const TFmkolm& w = *window;
+        const bool q = !w.PFIO->isHidden(), n = !w.PFIO1->isHidden(), g = !w.DBFIO->isHidden();
+        const QString state = q ? QStringLiteral("question")
+            : g                 ? QStringLiteral("results")
+            : n                 ? QStringLiteral("name entry")
+                                : QStringLiteral("case number only");
+        QList<bool> ticks;
+        for (const QCheckBox* box : {w.CBrod, w.CBtrud, w.CBobz, w.CBPF, w.CBPFr, w.CBuch})
+            ticks << box->isChecked();
+        return {state,
+                QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                w.ADOcart->parameter(1).toString(),
+                w.DBENampns->text(),
+                w.Mem->toPlainText(),
+                w.Mem->width(),
+                ticks};
+    }
+};
 
 class Window : public QObject {
     Q_OBJECT
@@ -391,19 +438,127 @@ private Q_SLOTS:
         }
     }
 
+    // Tab through real key events, round the window, in the three states
+    // of the search area: hidden controls are skipped, and once in the
+    // grid Tab moves between its cells.
+    void tabGoesThroughTheVisibleControlsInOrder_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("order");
+        const QStringList panel{"bbFind", "bbclose", "BBPrint", "BBEdit",    "Edinput", "CBrod", "CBtrud", "CBobz",
+                                "CBuch",  "CBPF",    "CBPFr",   "DBENampns", "DBEind",  "MMVD",  "Memo2",  "DBEDelo1"};
+        QTest::newRow("question offered")
+            << "question" << panel + QStringList{"BBOk", "BBNo", "Mem", "DBMemo1", "bbFind"};
+        QTest::newRow("name entry") << "name entry"
+                                    << panel + QStringList{"EditFIO", "BBFIO", "Mem", "DBMemo1", "bbFind"};
+        QTest::newRow("results listed: the grid keeps Tab")
+            << "results" << panel + QStringList{"DBFIO", "DBFIO", "DBFIO", "DBFIO", "DBFIO"};
+    }
     void tabGoesThroughTheVisibleControlsInOrder()
     {
-        ShownWindow w;
-        QVERIFY(w.active());
+        QFETCH(QString, state);
+        QFETCH(QStringList, order);
+        KeyedWindow w(state);
         w->bbFind->setFocus();
-        QStringList order;
-        for (int i = 0; i < 20; ++i) {
-            order << QApplication::focusWidget()->objectName();
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QStringList visited;
+        QList<QModelIndex> cells;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            visited << QApplication::focusWidget()->objectName();
+            cells << w->DBFIO->currentIndex();
+            QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
         }
-        QCOMPARE(order.mid(0, 19),
-                 (QStringList{"bbFind", "bbclose", "BBPrint", "BBEdit", "Edinput", "CBrod", "CBtrud", "CBobz", "CBuch",
-                              "CBPF", "CBPFr", "DBENampns", "DBEind", "MMVD", "Memo2", "DBEDelo1", "BBOk", "BBNo", "Mem"}));
+        QCOMPARE(visited, order);
+        if (state == QLatin1String("results")) { // from cell to cell, and on to the next card
+            const QAbstractItemModel* m = w->DBFIO->model();
+            QCOMPARE(
+                cells.mid(order.indexOf(QStringLiteral("DBFIO"))),
+                (QList<QModelIndex>{m->index(0, 0), m->index(0, 1), m->index(0, 2), m->index(1, 0), m->index(1, 1)}));
+            QCOMPARE(w->DBENampns->text(), m->index(1, 1).data().toString());
+        }
+    }
+
+    // Enter, keypad Enter, Enter with a modifier and Escape, typed on each
+    // kind of control: which handler runs, if any. The case-number box holds
+    // a number that stands on a card, so a search shows.
+    void enterAndEscape_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("effect");
+        const int enter = Qt::Key_Return, keypad = Qt::Key_Enter, escape = Qt::Key_Escape;
+        const int none = Qt::NoModifier, pad = Qt::KeypadModifier;
+        const auto row
+            = [](const char* name, const char* state, const char* focus, int key, int modifiers, const char* effect) {
+                  QTest::newRow(name) << QString::fromLatin1(state) << QString::fromLatin1(focus) << key << modifiers
+                                      << QString::fromLatin1(effect);
+              };
+        row("Enter in the case-number box", "question", "Edinput", enter, none, "search");
+        row("keypad Enter in the case-number box", "question", "Edinput", keypad, pad, "search");
+        row("Shift+Enter in the case-number box", "question", "Edinput", enter, Qt::ShiftModifier, "nothing");
+        row("Ctrl+Enter in the case-number box", "question", "Edinput", enter, Qt::ControlModifier, "nothing");
+        row("Alt+Enter in the case-number box", "question", "Edinput", enter, Qt::AltModifier, "nothing");
+        row("Ctrl+keypad Enter in the case-number box", "question", "Edinput", keypad, Qt::ControlModifier | pad,
+            "nothing");
+        row("Escape in the case-number box", "question", "Edinput", escape, none, "nothing");
+        row("Enter on a check box", "question", "CBrod", enter, none, "search");
+        row("keypad Enter on a check box", "question", "CBuch", keypad, pad, "search");
+        row("Shift+Enter on a check box", "question", "CBrod", enter, Qt::ShiftModifier, "nothing");
+        row("Enter in a bound edit box", "question", "DBENampns", enter, none, "search");
+        row("Enter in the case number after 48/", "question", "DBEDelo1", enter, none, "search");
+        row("Enter in the name box searches by case number", "name entry", "EditFIO", enter, none, "search");
+        row("Escape in the name box", "name entry", "EditFIO", escape, none, "nothing");
+        row("Enter on a button presses it", "question", "BBEdit", enter, none, "BBEdit");
+        row("keypad Enter on a button presses it", "question", "BBEdit", keypad, pad, "BBEdit");
+        row("Enter on Да", "question", "BBOk", enter, none, "BBOk");
+        row("Enter on the name search's Найти", "name entry", "BBFIO", enter, none, "BBFIO");
+        row("Escape on a button", "question", "BBNo", escape, none, "nothing");
+        row("Enter in the free text", "question", "Mem", enter, none, "new line");
+        row("keypad Enter in the free text", "question", "Mem", keypad, pad, "new line");
+        row("Escape in the free text", "question", "Mem", escape, none, "nothing");
+        row("Enter in the grid", "results", "DBFIO", enter, none, "nothing");
+        row("Escape in the grid", "results", "DBFIO", escape, none, "nothing");
+    }
+    void enterAndEscape()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, effect);
+        KeyedWindow w(state);
+        w->Edinput->setText(QStringLiteral("123"));
+        w->Mem->setPlainText(QStringLiteral("ab"));
+        w->Mem->moveCursor(QTextCursor::End);
+        auto* control = w->findChild<QWidget*>(focus);
+        control->setFocus();
+        QCOMPARE(QApplication::focusWidget(), control);
+        const KeyedWindow::Seen before = w.seen();
+        ModalBoxes boxes;
+
+        QTest::keyClick(w->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QVERIFY(w->isVisible());
+        QCOMPARE(boxes.texts(), QStringList{});
+        KeyedWindow::Seen expected = before;
+        if (effect == QLatin1String("search")) {
+            expected.pattern = QStringLiteral("SOS");
+            expected.name = QStringLiteral("Иванов Иван Иванович");
+        } else if (effect == QLatin1String("BBEdit")) {
+            expected.freeTextWidth = 625;
+            expected.focus = QStringLiteral("Mem");
+        } else if (effect == QLatin1String("BBOk")) {
+            expected.state = QStringLiteral("name entry");
+            expected.focus = QStringLiteral("EditFIO");
+        } else if (effect == QLatin1String("BBFIO")) {
+            expected.pattern = QStringLiteral("Бел%");
+            expected.name = QStringLiteral("Белов Игорь Андреевич");
+            expected.state = QStringLiteral("results");
+        } else if (effect == QLatin1String("new line")) {
+            expected.freeText = QStringLiteral("ab\n");
+        }
+        QCOMPARE(w.seen(), expected);
     }
 
     void enterInTheFreeTextStartsANewLine()

@@ -1,5 +1,6 @@
-// What the X server is told of the program's windows: each caption exactly
-// as defined, with nothing that Qt might add. Runs on the xcb platform,
+// What the X server is told of the program's windows and what it tells
+// them: each caption exactly as defined, with nothing that Qt might add,
+// and the focus coming back from a popup menu. Runs on the xcb platform,
 // under a virtual X server of its own (see CMakeLists.txt).
 #include "app/application.h"
 #include "lookup/message_box.h"
@@ -91,6 +92,27 @@ private Q_SLOTS:
         QTest::mouseClick(w->BBPrint, Qt::LeftButton);
         QCOMPARE(status, QStringLiteral("Report Status"));
         QCOMPARE(preview, QStringLiteral("Report Preview"));
+    }
+
+    // A popup menu (here the case-number box's own, opened by a right-click)
+    // is no window of the program that the letter window gets the focus
+    // back from: its closing does not activate the window again. On a real
+    // X server, where the menu takes the focus and gives it back.
+    void closingAPopupMenuDoesNotActivateAgain()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
+        w->Lbdata->setText(QStringLiteral("was"));
+        QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
+                          w->Edinput->mapTo(w.window.get(), w->Edinput->rect().center()));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QTRY_COMPARE(QGuiApplication::focusWindow(), QApplication::activePopupWidget()->windowHandle());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), w->windowHandle());
+        QTest::qWait(20);
+        QCOMPARE(w->Lbdata->text(), QStringLiteral("was"));
+        QCOMPARE(QApplication::focusWidget(), w->Edinput);
     }
 
     // The program's boxes keep the application's title as their caption.
