@@ -47,12 +47,23 @@ struct KeyedWindow : ShownWindow {
     struct Seen {
         QString state;
         QString focus;
-        QString pattern; // what the last search looked for by name
+        QString pattern; // the last search's name parameter, "SOS" for one by case number
         QString name;    // the current card
         QString freeText;
         int freeTextWidth;
         QList<bool> ticks;
         bool operator==(const Seen&) const = default;
+        // How QCOMPARE shows it.
+        friend char* toString(const Seen& seen)
+        {
+            QStringList ticks;
+            for (const bool tick : seen.ticks)
+                ticks << (tick ? QStringLiteral("x") : QStringLiteral("-"));
+            return QTest::toString(QStringLiteral("%1 | focus %2 | %3 | %4 | %5 (%6 px) | %7")
+                                       .arg(seen.state, seen.focus, seen.pattern, seen.name, seen.freeText)
+                                       .arg(seen.freeTextWidth)
+                                       .arg(ticks.join(QString())));
+        }
     };
     Seen seen() const
     {
