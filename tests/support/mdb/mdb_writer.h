@@ -2,6 +2,11 @@
 // Writes Access database files (JET3 and JET4) for test fixtures and
 // benchmarks: plain tables of numbers, text and memo, without indexes,
 // queries or properties, in the layout that readers of the format expect.
+// A file holds up to its format's limit (JET3 1 GiB, JET4 2 GiB: some ten
+// million cards); names have 1 to 64 characters, text columns up to 255,
+// memo values up to 16 MiB in the file's encoding. Tables are listed in the
+// catalog (MSysObjects) in the order they were begun, rows in the order they
+// were added. Pages are not encrypted, and no page lists free space.
 
 #include <cstdint>
 #include <memory>
