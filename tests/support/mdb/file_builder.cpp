@@ -66,9 +66,10 @@ std::vector<ColumnSpec> catalogColumns()
 
 } // namespace
 
-FileBuilder::FileBuilder(const std::string& path, Format format, const std::string& jet3Charset)
-    : layout_(layoutOf(format)), codec_(format, jet3Charset), file_(path, layout_), mapPageNumber_(kFirstMapPage),
-      mapPage_(layout_, 0), longValuePage_(layout_, RowPage::kLongValueOwner)
+FileBuilder::FileBuilder(const std::string& path, Format format, const std::string& jet3Charset,
+                         std::optional<int> declaredCodePage)
+    : layout_(layoutOf(format)), codec_(format, jet3Charset, declaredCodePage), file_(path, layout_),
+      mapPageNumber_(kFirstMapPage), mapPage_(layout_, 0), longValuePage_(layout_, RowPage::kLongValueOwner)
 {
     // Page 0 is the database definition, page 1 the first page of usage
     // maps, page 2 the catalog's definition.

@@ -16,7 +16,8 @@ namespace nadbavka::mdb {
 
 class FileBuilder {
 public:
-    FileBuilder(const std::string& path, Format format, const std::string& jet3Charset);
+    FileBuilder(const std::string& path, Format format, const std::string& jet3Charset,
+                std::optional<int> declaredCodePage);
 
     void beginTable(const std::string& name, const std::vector<ColumnSpec>& columns);
     void addRow(const std::vector<Value>& row);

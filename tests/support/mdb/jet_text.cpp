@@ -118,7 +118,8 @@ int codePageNumber(std::string name)
 
 } // namespace
 
-TextCodec::TextCodec(Format format, const std::string& jet3Charset) : format_(format), charset_(jet3Charset)
+TextCodec::TextCodec(Format format, const std::string& jet3Charset, std::optional<int> declaredCodePage)
+    : format_(format), charset_(jet3Charset)
 {
     if (format_ != Format::Jet3)
         return;
@@ -126,7 +127,7 @@ TextCodec::TextCodec(Format format, const std::string& jet3Charset) : format_(fo
     if (handle == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error("unknown character set: " + jet3Charset);
     iconv_ = handle;
-    codePage_ = codePageNumber(jet3Charset);
+    codePage_ = declaredCodePage.value_or(codePageNumber(jet3Charset));
 }
 
 TextCodec::~TextCodec()

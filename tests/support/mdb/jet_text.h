@@ -6,6 +6,7 @@
 
 #include "tests/support/mdb/jet_layout.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,14 +19,16 @@ struct EncodedText {
 
 class TextCodec {
 public:
-    TextCodec(Format format, const std::string& jet3Charset);
+    // declaredCodePage: what the file says its code page is, when not the charset's.
+    TextCodec(Format format, const std::string& jet3Charset, std::optional<int> declaredCodePage);
     ~TextCodec();
     TextCodec(const TextCodec&) = delete;
     TextCodec& operator=(const TextCodec&) = delete;
 
     // compressible: JET4 may store the compressed form where it is shorter.
     EncodedText encode(std::string_view utf8, bool compressible) const;
-    // The Windows code page number of the JET3 charset, 0 when unknown.
+    // The Windows code page number that the file names for its JET3 text:
+    // the charset's, or 0 when it has none.
     int codePage() const { return codePage_; }
 
 private:

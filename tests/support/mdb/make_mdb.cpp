@@ -46,6 +46,9 @@ constexpr std::string_view kUsage
       "                  The file names its code page, and mdbtools reads the usual\n"
       "                  Windows and DOS ones, KOI8-R/U and ISO-8859-1 to 9 by it;\n"
       "                  for another, run mdbtools with MDB_JET3_CHARSET=NAME.\n"
+      "  --code-page N   JET3 only: the code page the file names instead (0: none),\n"
+      "                  like a file whose text came from a system set to another\n"
+      "                  one; mdbtools then needs MDB_JET3_CHARSET to read it.\n"
       "  --force         replace OUTPUT.mdb if it exists\n"
       "\n"
       "Examples:\n"
@@ -58,6 +61,7 @@ constexpr std::string_view kUsage
 struct Options {
     Format format = Format::Jet4;
     std::optional<std::string> charset;
+    std::optional<int> codePage;
     std::string table = "cartN";
     std::optional<std::string> columns;
     std::optional<std::string> csv;
@@ -79,7 +83,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         const bool takesValue = arg == "--csv" || arg == "--cards" || arg == "--seed" || arg == "--columns"
-            || arg == "--table" || arg == "--charset";
+            || arg == "--table" || arg == "--charset" || arg == "--code-page";
         if (takesValue && i + 1 == args.size())
             return refuse(std::string(arg) + " wants a value");
         const std::string value = takesValue ? std::string(args[++i]) : std::string();
@@ -95,6 +99,11 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
                 options.cards = *number;
             else
                 options.seed = *number;
+        } else if (arg == "--code-page") {
+            const std::optional<std::uint64_t> number = nadbavka::tools::parseNumber(value);
+            if (!number || *number > 65535)
+                return refuse("--code-page wants a code page number");
+            options.codePage = static_cast<int>(*number);
         } else if (arg == "--csv") {
             options.csv = value;
         } else if (arg == "--columns") {
@@ -115,8 +124,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
         return refuse("give either --csv FILE or --cards N");
     if (options.cards && options.columns)
         return refuse("--cards writes cartN's columns; --columns goes with --csv");
-    if (options.charset && options.format != Format::Jet3)
-        return refuse("--charset goes with --jet3");
+    if ((options.charset || options.codePage) && options.format != Format::Jet3)
+        return refuse("--charset and --code-page go with --jet3");
     return options;
 }
 
@@ -203,7 +212,7 @@ int makeMdb(const Options& options)
     const std::string partial = options.output + ".partial";
     std::uint64_t rows = 0;
     {
-        MdbWriter writer(partial, options.format, options.charset.value_or("CP1251"));
+        MdbWriter writer(partial, options.format, options.charset.value_or("CP1251"), options.codePage);
         writer.beginTable(options.table, columns);
         if (options.cards)
             writeCards(writer, options, rows);

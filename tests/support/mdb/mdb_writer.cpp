@@ -6,8 +6,9 @@
 
 namespace nadbavka::mdb {
 
-MdbWriter::MdbWriter(const std::string& path, Format format, const std::string& jet3Charset)
-    : path_(path), builder_(std::make_unique<FileBuilder>(path, format, jet3Charset))
+MdbWriter::MdbWriter(const std::string& path, Format format, const std::string& jet3Charset,
+                     std::optional<int> declaredCodePage)
+    : path_(path), builder_(std::make_unique<FileBuilder>(path, format, jet3Charset, declaredCodePage))
 {
 }
 
@@ -41,9 +42,10 @@ void MdbWriter::finish()
     builder_.reset();
 }
 
-void writeMdb(const std::string& path, Format format, const std::vector<Table>& tables, const std::string& jet3Charset)
+void writeMdb(const std::string& path, Format format, const std::vector<Table>& tables, const std::string& jet3Charset,
+              std::optional<int> declaredCodePage)
 {
-    MdbWriter writer(path, format, jet3Charset);
+    MdbWriter writer(path, format, jet3Charset, declaredCodePage);
     for (const Table& table : tables) {
         writer.beginTable(table.name, table.columns);
         for (const std::vector<Value>& row : table.rows)

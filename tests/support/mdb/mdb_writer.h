@@ -46,11 +46,15 @@ class FileBuilder;
 // One file, written a table at a time and a row at a time, so that a file of
 // a million rows never has them all in memory. JET3 text is written in
 // jet3Charset (an iconv name, e.g. "CP1251"), JET4 text as UCS-2, compressed
-// where that is shorter. Every error throws std::runtime_error; a writer
-// destroyed before finish() removes its unfinished file.
+// where that is shorter. A JET3 file names its charset's Windows code page
+// (1251), by which readers decode it; declaredCodePage names another one (0:
+// none), as a file whose text came from a system set to another code page.
+// Every error throws std::runtime_error; a writer destroyed before finish()
+// removes its unfinished file.
 class MdbWriter {
 public:
-    MdbWriter(const std::string& path, Format format, const std::string& jet3Charset = "CP1251");
+    MdbWriter(const std::string& path, Format format, const std::string& jet3Charset = "CP1251",
+              std::optional<int> declaredCodePage = std::nullopt);
     ~MdbWriter();
     MdbWriter(const MdbWriter&) = delete;
     MdbWriter& operator=(const MdbWriter&) = delete;
@@ -66,6 +70,6 @@ private:
 
 // The whole file at once.
 void writeMdb(const std::string& path, Format format, const std::vector<Table>& tables,
-              const std::string& jet3Charset = "CP1251");
+              const std::string& jet3Charset = "CP1251", std::optional<int> declaredCodePage = std::nullopt);
 
 } // namespace nadbavka::mdb

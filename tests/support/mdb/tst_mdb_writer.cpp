@@ -191,6 +191,7 @@ struct ReadBackCase {
     const char* name;
     Format format;
     const char* charset;
+    std::optional<int> declaredCodePage;
     QStringList environment;
     std::vector<std::vector<Value>> extraRows;
 };
@@ -201,11 +202,28 @@ const std::vector<ReadBackCase>& readBackCases()
         {"JET4",
          Format::Jet4,
          "CP1251",
+         std::nullopt,
          {},
          {{"100", "Ѐ Ā: no compressed form", "café, naïve", "№"}, {"101", "\uFEFFв начале", "€ ™ «»", "ⅩⅡ"}}},
-        {"JET3 CP1251, code page in the file", Format::Jet3, "CP1251", {}, {{"100", "№ € ™ «»", "Ў ў Ї ї", "№1"}}},
-        {"JET3 KOI8-R, code page in the file", Format::Jet3, "KOI8-R", {}, {}},
-        {"JET3 MacCyrillic, named to the reader", Format::Jet3, "MACCYRILLIC", {"MDB_JET3_CHARSET=MACCYRILLIC"}, {}},
+        {"JET3 CP1251, code page in the file",
+         Format::Jet3,
+         "CP1251",
+         std::nullopt,
+         {},
+         {{"100", "№ € ™ «»", "Ў ў Ї ї", "№1"}}},
+        {"JET3 KOI8-R, code page in the file", Format::Jet3, "KOI8-R", std::nullopt, {}, {}},
+        {"JET3 MacCyrillic, named to the reader",
+         Format::Jet3,
+         "MACCYRILLIC",
+         std::nullopt,
+         {"MDB_JET3_CHARSET=MACCYRILLIC"},
+         {}},
+        {"JET3 CP1251 in a file that says 1252, named to the reader",
+         Format::Jet3,
+         "CP1251",
+         1252,
+         {"MDB_JET3_CHARSET=CP1251"},
+         {}},
     };
     return cases;
 }
@@ -271,12 +289,14 @@ void TestMdbWriter::readsBackExactly()
     Table cards = awkwardCards();
     cards.rows.insert(cards.rows.end(), test.extraRows.begin(), test.extraRows.end());
     const QString file = dir_.filePath(QString("cards-%1.mdb").arg(index));
-    writeMdb(file.toStdString(), test.format, {cards}, test.charset);
+    writeMdb(file.toStdString(), test.format, {cards}, test.charset, test.declaredCodePage);
 
     QCOMPARE(runTool("mdb-ver", {file}).out, QByteArray(test.format == Format::Jet3 ? "JET3\n" : "JET4\n"));
     QCOMPARE(runTool("mdb-tables", {"-1", file}).out, QByteArray("cartN\n"));
     const QString mismatch = readBackMismatch(file, cards, test.environment);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    if (test.declaredCodePage)
+        QVERIFY2(!readBackMismatch(file, cards).isEmpty(), "the file does not name the code page it was told to");
 }
 
 void TestMdbWriter::manyRowsOverManyPages_data()
@@ -385,7 +405,8 @@ void TestMdbWriter::refusesWhatItCannotWrite()
 }
 
 // Quotes doubled, line breaks inside quotes (LF and CR LF), records ending
-// in CR LF, an empty text in quotes beside NULL, the last line unended.
+// in CR LF, an empty text in quotes beside NULL, the last line unended; the
+// file names code page 1252 for its CP1251 text.
 void TestMdbWriter::makeMdbFromCsv()
 {
     const QString csv = dir_.filePath("staff.csv");
@@ -408,11 +429,12 @@ void TestMdbWriter::makeMdbFromCsv()
                        {std::nullopt, "", std::nullopt, "x"}}};
     const QString output = dir_.filePath("staff.mdb");
     const ToolRun made = runTool(NADBAVKA_MAKE_MDB,
-                                 {"--jet3", "--charset", "CP1251", "--table", "Staff", "--columns",
-                                  "id:long,name:text:40,notes:memo,ext:text:4", "--csv", csv, output});
+                                 {"--jet3", "--charset", "CP1251", "--code-page", "1252", "--table", "Staff",
+                                  "--columns", "id:long,name:text:40,notes:memo,ext:text:4", "--csv", csv, output});
     QVERIFY2(made.exitCode == 0, made.err.constData());
     QCOMPARE(runTool("mdb-ver", {output}).out, QByteArray("JET3\n"));
-    const QString mismatch = readBackMismatch(output, staff);
+    QVERIFY(!readBackMismatch(output, staff).isEmpty());
+    const QString mismatch = readBackMismatch(output, staff, {"MDB_JET3_CHARSET=CP1251"});
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
