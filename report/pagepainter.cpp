@@ -122,12 +122,11 @@ void PagePainter::paintLines(QPainter& painter, const PageOp& op, double sx, dou
             drawJustified(painter, metrics, line.text, QPointF(left, baseline), width);
             continue;
         }
-        const double room = width - metrics.horizontalAdvance(line.text);
         double x = left;
-        if (op.align().testFlag(Qt::AlignRight))
-            x += room;
-        if (op.align().testFlag(Qt::AlignHCenter))
-            x += room / 2;
+        if (op.align() & (Qt::AlignRight | Qt::AlignHCenter)) {
+            const double room = width - metrics.horizontalAdvance(line.text);
+            x += op.align().testFlag(Qt::AlignRight) ? room : room / 2;
+        }
         painter.drawText(QPointF(x, baseline), line.text);
     }
 }
