@@ -2,6 +2,7 @@
 
 #include "lookup/data_error.h"
 #include "lookup/database_file_problem.h"
+#include "lookup/server_socket.h"
 #include "lookup/sql_error_text.h"
 #include "lookup/unfit_database_text.h"
 #include "lookup/unicode_like.h"
@@ -10,11 +11,38 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace lookup {
 namespace {
+
+using std::chrono::milliseconds;
+
+// How long one search may wait in all: on a file another program holds
+// locked, and on a server that does not answer.
+constexpr milliseconds FileWaitLimit{5000};
+constexpr milliseconds ServerWaitLimit{10000};
+// Within the server's limit: setting up a session, and a statement that
+// the server ends itself (one waiting for a table that a reload locks, say),
+// so that it says why in its own words and the session stays usable.
+constexpr int ConnectTimeoutSeconds = 5;
+constexpr int StatementTimeoutMs = 8000;
+
+// The engine's busy handler: it waits for a locked file while the running
+// limit lasts; a statement run outside one waits the whole limit itself.
+int waitWhileLocked(void* data, int attempt)
+{
+    const auto* limit = static_cast<const WaitLimit*>(data);
+    const milliseconds step{attempt < 4 ? 1 << attempt : 10};
+    const milliseconds left = limit->running() ? limit->left() : FileWaitLimit - attempt * milliseconds(10);
+    if (left <= milliseconds::zero())
+        return 0;
+    std::this_thread::sleep_for(std::min(left, step));
+    return 1;
+}
 
 QString uniqueQtName(const QObject* owner)
 {
@@ -79,10 +107,40 @@ void AdoConnection::fail(const QString& text)
     throw DataError(component_, text);
 }
 
+AdoConnection::Waits::Waits(AdoConnection& connection) : scope_(connection.waits_, connection.waitLength())
+{
+    connection.watchServer();
+}
+
+milliseconds AdoConnection::waitLength() const
+{
+    return target_.engine == DatabaseTarget::Engine::Postgres ? ServerWaitLimit : FileWaitLimit;
+}
+
+void AdoConnection::watchServer()
+{
+    if (target_.engine == DatabaseTarget::Engine::Postgres && isOpen())
+        waits_.watchSocket(serverSocket(database()));
+}
+
+QString AdoConnection::expiredText() const
+{
+    if (!waits_.expired())
+        return {};
+    if (target_.engine == DatabaseTarget::Engine::Postgres)
+        return QStringLiteral("сервер базы данных %1 не ответил за %2 с")
+            .arg(target_.describe())
+            .arg(ServerWaitLimit.count() / 1000);
+    return QStringLiteral("база данных «%1» занята другой программой и не освободилась за %2 с")
+        .arg(target_.path)
+        .arg(FileWaitLimit.count() / 1000);
+}
+
 void AdoConnection::open()
 {
     if (isOpen())
         return;
+    const Waits waits(*this);
     close(); // drop what is left of a connection that died
     if (!targetValid_)
         fail(targetError_);
@@ -104,7 +162,7 @@ void AdoConnection::open()
             problem = checkStatements(db);
     }
     if (!problem.isEmpty())
-        fail(problem);
+        fail(expiredText().isEmpty() ? problem : expiredText());
 }
 
 QString AdoConnection::openSqlite(QSqlDatabase& db)
@@ -119,14 +177,16 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     fileModified_ = info.st_mtim;
 
     db.setDatabaseName(target_.path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open())
         return QStringLiteral("не удалось открыть базу данных «%1»: %2").arg(target_.path, sqlErrorText(db.lastError()));
+    sqlite3* handle = sqliteHandle(db);
+    if (handle)
+        sqlite3_busy_handler(handle, waitWhileLocked, &waits_);
     // A larger page cache keeps the indexes of a big file in memory between
     // searches. Not memory-mapped reads: a file cut short or overwritten in
     // place on the share would then end the program with a bus error.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    sqlite3* handle = sqliteHandle(db);
     if (!handle || !registerUnicodeLike(handle))
         return QStringLiteral("не удалось подготовить поиск по имени в базе данных «%1»").arg(target_.path);
     if (indexed_.size() == 3)
@@ -143,10 +203,17 @@ QString AdoConnection::openPostgres(QSqlDatabase& db)
     db.setUserName(target_.user);
     // The server itself refuses writes in this session; a SELECT-only role
     // is the administrator's second lock. The name shows who is connected.
-    db.setConnectOptions(QStringLiteral(
-        "connect_timeout=5;application_name=nadbavka;options='-c default_transaction_read_only=on'"));
+    // Setting up the session gets at most 5 s of what is left of the limit
+    // (libpq waits no less than 2 s).
+    const auto left = std::chrono::ceil<std::chrono::seconds>(waits_.running() ? waits_.left() : ServerWaitLimit);
+    const int connectTimeout = std::clamp(static_cast<int>(left.count()), 2, ConnectTimeoutSeconds);
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=nadbavka;"
+                                        "options='-c default_transaction_read_only=on -c statement_timeout=%2'")
+                             .arg(connectTimeout)
+                             .arg(StatementTimeoutMs));
     if (!db.open())
         return QStringLiteral("не удалось подключиться к базе данных %1: %2").arg(target_.describe(), sqlErrorText(db.lastError()));
+    watchServer();
     return {};
 }
 

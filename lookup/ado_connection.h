@@ -2,6 +2,7 @@
 
 #include "lookup/database_target.h"
 #include "lookup/indexed_card_table.h"
+#include "lookup/wait_limit.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -47,6 +48,26 @@ public:
     QSqlDatabase database() const;
     const DatabaseTarget& target() const { return target_; }
 
+    // Every wait of the work done while a Waits lives, however many
+    // statements it runs, ends together after one limit: on a file that
+    // another program holds locked, the busy timeout of 5 s, once; on a
+    // server that does not answer, 10 s, after which the session is cut
+    // off. (A stopped server process still has its system accept the
+    // connection and acknowledge what is sent, so neither TCP keepalives
+    // nor a TCP user timeout would notice it.) Nested ones share the outer
+    // one's limit.
+    class Waits {
+    public:
+        explicit Waits(AdoConnection& connection);
+
+    private:
+        WaitScope scope_;
+    };
+    // The running limit's time is up.
+    bool waitsExpired() const { return waits_.expired(); }
+    // Why work that failed then failed, in words; empty while time is left.
+    QString expiredText() const;
+
 private:
     [[noreturn]] void fail(const QString& text);
     // Each gives what went wrong, or an empty text.
@@ -54,6 +75,8 @@ private:
     QString openPostgres(QSqlDatabase& db);
     QString checkStatements(QSqlDatabase& db);
     bool fileReplaced() const;
+    std::chrono::milliseconds waitLength() const;
+    void watchServer();
 
     QString component_;
     QString connectionString_;
@@ -69,6 +92,7 @@ private:
     ino_t fileInode_ = 0;
     off_t fileSize_ = 0;
     timespec fileModified_{};
+    WaitLimit waits_;
 };
 
 } // namespace lookup

@@ -67,11 +67,14 @@ void AdoQuery::fail(const QString& text) const { throw DataError(component_, tex
 void AdoQuery::open()
 {
     close();
+    // One limit for every wait of the search: a locked file or a server
+    // that does not answer ends it, however many statements it runs.
+    const AdoConnection::Waits waits(connection_);
     openConnection();
     QStringList columns;
     std::vector<RecordSet::Row> rows;
     QString problem = fetch(columns, rows);
-    if (!problem.isEmpty() && !connection_.isOpen()) {
+    if (!problem.isEmpty() && !connection_.isOpen() && !connection_.waitsExpired()) {
         // The server ended the session since the last search (it was
         // restarted, say): a new session gets the answer.
         columns.clear();
@@ -79,6 +82,8 @@ void AdoQuery::open()
         openConnection();
         problem = fetch(columns, rows);
     }
+    if (!problem.isEmpty() && connection_.waitsExpired())
+        problem = connection_.expiredText();
     if (!problem.isEmpty()) {
         // The database may have changed under the connection (a file emptied
         // and put back): the next search opens it afresh.

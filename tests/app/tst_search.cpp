@@ -6,9 +6,11 @@
 #include "support/modal_boxes.h"
 #include "support/odd_cards.h"
 #include "support/operator_input.h"
+#include "support/stalled_database.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
@@ -741,6 +743,63 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), QStringList{});
         QCOMPARE(w->DBENampns->text(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));
         w->Edinput->setText(QStringLiteral("123"));
+        QVERIFY(OperatorInput::of(*w.window) == before);
+    }
+
+    // Another program holds the file locked, or the server stops answering:
+    // its process for the program's session stopped, or the session ended
+    // and the server stopped before a new one could start. Each search
+    // waits no longer than its limit (on a file the one busy timeout of 5 s
+    // in all, also when the connection must open again), then says so as
+    // for a database that is gone; the search after the stall finds the
+    // card, and the operator's input stays throughout.
+    void aStalledDatabaseEndsTheSearch_data()
+    {
+        QTest::addColumn<bool>("byName");
+        QTest::addColumn<bool>("serverStopped");
+        QTest::addColumn<int>("searches");
+        QTest::addColumn<int>("withinSeconds");
+        if (engineUnderTest() == Engine::Sqlite) {
+            QTest::newRow("locked, by case number") << false << false << 1 << 9;
+            QTest::newRow("locked, by name, twice") << true << false << 2 << 9;
+        } else {
+            QTest::newRow("session stopped, by name") << true << false << 1 << 30;
+            QTest::newRow("server stopped, by case number") << false << true << 1 << 30;
+        }
+    }
+    void aStalledDatabaseEndsTheSearch()
+    {
+        QFETCH(bool, byName);
+        QFETCH(bool, serverStopped);
+        QFETCH(int, searches);
+        QFETCH(int, withinSeconds);
+        ShownWindow w;
+        QVERIFY(w.active());
+        OperatorInput::fillIn(*w.window, QStringLiteral("123"));
+        const auto search = [&] { byName ? searchName(w.window.get(), QStringLiteral("Иван")) : click(w->bbFind); };
+        search();
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
+        const OperatorInput before = OperatorInput::of(*w.window);
+        {
+            StalledDatabase stalled(w.data,
+                                    serverStopped ? StalledDatabase::What::Server : StalledDatabase::What::Session);
+            for (int i = 0; i < searches; ++i) {
+                ModalBoxes boxes;
+                QElapsedTimer clock;
+                clock.start();
+                search();
+                QVERIFY2(clock.elapsed() < withinSeconds * 1000,
+                         qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+                QCOMPARE(boxes.texts(),
+                         (QStringList{"Ошибка при открытии базы CART",
+                                      "ADOcart: Cannot perform this operation on a closed dataset."}));
+                QCOMPARE(w->DBENampns->text(), QString());
+            }
+        }
+        ModalBoxes boxes;
+        search();
+        QCOMPARE(boxes.texts(), QStringList{});
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
         QVERIFY(OperatorInput::of(*w.window) == before);
     }
 
