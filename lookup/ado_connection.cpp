@@ -6,6 +6,7 @@
 #include "lookup/sql_error_text.h"
 #include "lookup/unfit_database_text.h"
 #include "lookup/unicode_like.h"
+#include "lookup/wal_file.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -175,6 +176,13 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     fileInode_ = info.st_ino;
     fileSize_ = info.st_size;
     fileModified_ = info.st_mtim;
+    // Never written beside the file: a WAL file is refused before the
+    // engine sees it, which would create its log and index next to it.
+    if (readsThroughWal(target_.path))
+        return QStringLiteral("файл базы данных «%1» в режиме WAL, а программа читает только файлы с обычным журналом: "
+                              "переведите копию командой sqlite3 КОПИЯ \"PRAGMA journal_mode=DELETE\" и положите её "
+                              "на место заново")
+            .arg(target_.path);
 
     db.setDatabaseName(target_.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));

@@ -12,16 +12,22 @@
 #include "support/card_store.h"
 #include "tools/cards/card_file_writer.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 using namespace lookup;
 
@@ -72,6 +78,36 @@ std::vector<Card> withCards(std::vector<Card> more)
     std::vector<Card> cards = sampleCards();
     cards.insert(cards.end(), more.begin(), more.end());
     return cards;
+}
+
+// What opening the connection and then a search on the file say.
+QStringList openAndSearch(const QString& path)
+{
+    Source s(path);
+    return {errorOf([&] { s.connection.open(); }), errorOf([&] { s.search(123.0, QStringLiteral("SOS")); })};
+}
+
+// The same, by this program run again in a mount namespace of its own in
+// which the folder is mounted read-only: even root cannot write there.
+QStringList openAndSearchInReadOnlyMount(const QString& folder, const QString& path)
+{
+    QStringList unshare{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::getuid() != 0)
+        unshare.prepend(QStringLiteral("--map-root-user"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NADBAVKA_TEST_OPEN_ONLY"), path);
+    child.setProcessEnvironment(environment);
+    child.start(
+        QStringLiteral("unshare"),
+        unshare
+            + QStringList{QStringLiteral("sh"), QStringLiteral("-euc"),
+                          QStringLiteral("mount --bind \"$1\" \"$1\"; mount -o remount,bind,ro \"$1\"; exec \"$2\""),
+                          QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+    if (!child.waitForFinished(60000) || child.exitCode() != 0)
+        return {QStringLiteral("the run in a read-only mount failed: ")
+                + QString::fromLocal8Bit(child.readAllStandardError())};
+    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -283,6 +319,41 @@ private Q_SLOTS:
         QVERIFY2(error.startsWith(QStringLiteral("ADOCon: ")) && error.contains(says), qPrintable(error));
         QVERIFY(!s.connection.isOpen());
         QVERIFY(errorOf([&] { s.search(1.0, QStringLiteral("SOS")); }).startsWith(QStringLiteral("ADOcart: ")));
+        QCOMPARE(fileDigest(path), before);
+    }
+
+    // A WAL file (the stock shell switched it) is refused with words that
+    // name it and say how to mend it, in a folder that may be written and
+    // in a read-only one, and nothing is written beside it.
+    void aWalFileIsRefusedAndNothingIsWrittenBeside_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("a folder that may be written") << false;
+        QTest::newRow("a read-only folder") << true;
+    }
+    void aWalFileIsRefusedAndNothingIsWrittenBeside()
+    {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carta.db"));
+        nadbavka::cards::writeCardFile(path.toStdString(), sampleCards());
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {path, QStringLiteral("PRAGMA journal_mode=WAL;")});
+        QVERIFY(shell.waitForFinished(30000));
+        QCOMPARE(shell.readAllStandardOutput().trimmed(), QByteArray("wal"));
+        const auto files
+            = [&] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+        QCOMPARE(files(), QStringList{"carta.db"});
+        const QByteArray before = fileDigest(path);
+
+        const QStringList said = readOnly ? openAndSearchInReadOnlyMount(dir.path(), path) : openAndSearch(path);
+        const QString refusal = QStringLiteral("ADOCon: файл базы данных «%1» в режиме WAL, а программа читает только "
+                                               "файлы с обычным журналом: переведите копию командой sqlite3 КОПИЯ "
+                                               "\"PRAGMA journal_mode=DELETE\" и положите её на место заново")
+                                    .arg(path);
+        QCOMPARE(said, (QStringList{refusal, QStringLiteral("ADOcart: ") + refusal}));
+        QCOMPARE(files(), QStringList{"carta.db"});
         QCOMPARE(fileDigest(path), before);
     }
 
@@ -560,5 +631,23 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(RecordSource)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    // Run again inside a read-only mount: open and search the file given,
+    // say what each said, and end; first make sure the folder is read-only.
+    const QString openOnly = qEnvironmentVariable("NADBAVKA_TEST_OPEN_ONLY");
+    if (!openOnly.isEmpty()) {
+        QFile probe(QFileInfo(openOnly).dir().filePath(QStringLiteral("probe")));
+        if (probe.open(QIODevice::WriteOnly)) {
+            std::fputs("the folder may be written\n", stderr);
+            return 1;
+        }
+        for (const QString& line : openAndSearch(openOnly))
+            std::printf("%s\n", line.toUtf8().constData());
+        return 0;
+    }
+    RecordSource test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_record_source.moc"
