@@ -2,12 +2,15 @@
 
 #include "lookup/data_error.h"
 #include "lookup/database_file_problem.h"
+#include "lookup/indexed_card_table.h"
 #include "lookup/server_socket.h"
 #include "lookup/sql_error_text.h"
 #include "lookup/unfit_database_text.h"
 #include "lookup/unicode_like.h"
 #include "lookup/wal_file.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -85,14 +88,7 @@ void AdoConnection::indexTable(const QString& table, const QString& nameColumn, 
 
 void AdoConnection::expectParameters(const std::vector<QVariant>& parameters)
 {
-    hint_.patternsHavePrefix = true;
-    for (const QVariant& value : parameters) {
-        if (value.typeId() != QMetaType::QString)
-            continue;
-        const QString text = value.toString();
-        if (text.isEmpty() || text.front() == QLatin1Char('%') || text.front() == QLatin1Char('_'))
-            hint_.patternsHavePrefix = false;
-    }
+    hint_ = searchHintFor(parameters);
 }
 
 bool AdoConnection::isOpen() const
@@ -162,6 +158,8 @@ void AdoConnection::open()
         if (problem.isEmpty())
             problem = checkStatements(db);
     }
+    if (problem.isEmpty())
+        reportPlainTable();
     if (!problem.isEmpty())
         fail(expiredText().isEmpty() ? problem : expiredText());
 }
@@ -201,6 +199,18 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
         plainTableReason_ = QString::fromStdString(installIndexedTable(
             handle, indexed_[0].toStdString(), indexed_[1].toStdString(), indexed_[2].toStdString(), &hint_));
     return {};
+}
+
+// Said once on standard error, for the administrator: searches still find
+// the same cards, only more slowly.
+void AdoConnection::reportPlainTable()
+{
+    if (plainTableReason_.isEmpty() || plainTableReason_ == reportedReason_)
+        return;
+    reportedReason_ = plainTableReason_;
+    qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << component_
+                                   << ": поиск читает всю таблицу " << indexed_[0] << " в «" << target_.path
+                                   << "»: " << plainTableReason_;
 }
 
 QString AdoConnection::openPostgres(QSqlDatabase& db)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lookup/database_target.h"
-#include "lookup/indexed_card_table.h"
+#include "lookup/search_hint.h"
 #include "lookup/wait_limit.h"
 
 #include <QObject>
@@ -29,10 +29,11 @@ public:
     // On SQLite, serve searches of this table through its indexes: by the
     // number column, and by a case-blind LIKE on the name column.
     void indexTable(const QString& table, const QString& nameColumn, const QString& numberColumn);
-    // Before a statement is prepared: the values it will be given, so the
-    // planner knows whether its name patterns begin with a wildcard.
+    // Right before the table's query is prepared: the values it will be
+    // given, so that it is served by one walk of the name index.
     void expectParameters(const std::vector<QVariant>& parameters);
-    // Why the indexed table is not in use; empty when it is.
+    // Why the indexed table is not in use (said once on standard error);
+    // empty when it is.
     QString plainTableReason() const { return plainTableReason_; }
 
     // Throws DataError naming the component; the connection then stays closed.
@@ -74,6 +75,7 @@ private:
     QString openSqlite(QSqlDatabase& db);
     QString openPostgres(QSqlDatabase& db);
     QString checkStatements(QSqlDatabase& db);
+    void reportPlainTable();
     bool fileReplaced() const;
     std::chrono::milliseconds waitLength() const;
     void watchServer();
@@ -85,7 +87,8 @@ private:
     QStringList checks_;
     QStringList indexed_; // table, name column, number column
     QString plainTableReason_;
-    NamePatternHint hint_;
+    QString reportedReason_;
+    SearchHint hint_;
     bool targetValid_ = false;
     QString targetError_;
     dev_t fileDevice_ = 0;

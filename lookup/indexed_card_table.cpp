@@ -1,9 +1,16 @@
 #include "lookup/indexed_card_table.h"
 
+#include "lookup/card_table_layout.h"
+#include "lookup/name_index_walk.h"
 #include "lookup/unicode_like.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <vector>
 
 namespace lookup {
@@ -11,15 +18,7 @@ namespace {
 
 constexpr const char* ModuleName = "nadbavka_index";
 
-enum Plan { ByNumber = 1, ByName = 2, InNameOrder = 3 };
-
-std::string quoted(const std::string& identifier)
-{
-    std::string q = "\"";
-    for (const char c : identifier)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
-}
+enum Plan { ByNumber = 1, ByName = 2, InNameOrder = 3, PensionerSearch = 4 };
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -36,72 +35,185 @@ public:
         return sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
     }
     sqlite3_stmt* get() const { return stmt_; }
-    std::string_view text(int column) const
+    // The bytes of a text or blob column, without converting the value.
+    std::string_view bytes(int column) const
     {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return {bytes ? bytes : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
+        const void* data = sqlite3_column_type(stmt_, column) == SQLITE_BLOB ? sqlite3_column_blob(stmt_, column)
+                                                                             : sqlite3_column_text(stmt_, column);
+        return {data ? static_cast<const char*>(data) : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
     }
 
 private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-struct TableInfo {
-    std::vector<std::pair<std::string, std::string>> columns; // name, declared type
-    int name = -1;
-    int number = -1;
+// Where the walk goes next: below every number, to a text or a blob, or to
+// the name of a card it must not pass.
+struct Target {
+    enum class Kind { None, BelowNumbers, Text, Blob, Value };
+    Kind kind = Kind::None;
+    std::string bytes;
+    sqlite3_value* value = nullptr; // Kind::Value; not owned
 };
 
-int columnIndex(const TableInfo& info, const std::string& name)
+int bindTarget(sqlite3_stmt* stmt, int index, const Target& target)
 {
-    for (size_t i = 0; i < info.columns.size(); ++i) {
-        if (sqlite3_stricmp(info.columns[i].first.c_str(), name.c_str()) == 0)
-            return static_cast<int>(i);
+    const auto size = static_cast<int>(target.bytes.size());
+    switch (target.kind) {
+    case Target::Kind::BelowNumbers:
+        return sqlite3_bind_double(stmt, index, -INFINITY);
+    case Target::Kind::Text:
+        return sqlite3_bind_text(stmt, index, target.bytes.data(), size, SQLITE_TRANSIENT);
+    case Target::Kind::Blob:
+        return size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
+                         : sqlite3_bind_blob(stmt, index, target.bytes.data(), size, SQLITE_TRANSIENT);
+    case Target::Kind::Value:
+        return sqlite3_bind_value(stmt, index, target.value);
+    case Target::Kind::None:
+        break;
     }
-    return -1;
+    return sqlite3_bind_null(stmt, index);
 }
 
-// True if a full index of the table begins with the column.
-bool indexedFirstBy(sqlite3* db, const std::string& table, const std::string& column)
+int bindBound(sqlite3_stmt* stmt, int index, const BoundValue& value)
 {
-    Statement indexes;
-    if (indexes.prepare(db, "PRAGMA main.index_list(" + quoted(table) + ")") != SQLITE_OK)
-        return false;
-    while (sqlite3_step(indexes.get()) == SQLITE_ROW) {
-        if (sqlite3_column_int(indexes.get(), 4) != 0)
-            continue; // a partial index does not hold every row
-        Statement columns;
-        if (columns.prepare(db, "PRAGMA main.index_info(" + quoted(std::string(indexes.text(1))) + ")") != SQLITE_OK)
-            continue;
-        if (sqlite3_step(columns.get()) == SQLITE_ROW && sqlite3_column_int(columns.get(), 0) == 0
-            && sqlite3_stricmp(std::string(columns.text(2)).c_str(), column.c_str()) == 0)
-            return true;
+    const auto size = static_cast<int>(value.bytes.size());
+    switch (value.kind) {
+    case BoundValue::Kind::Integer:
+        return sqlite3_bind_int64(stmt, index, value.integer);
+    case BoundValue::Kind::Real:
+        return sqlite3_bind_double(stmt, index, value.real);
+    case BoundValue::Kind::Text16:
+        return sqlite3_bind_text16(stmt, index, value.bytes.data(), size, SQLITE_TRANSIENT);
+    case BoundValue::Kind::Blob:
+        return size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
+                         : sqlite3_bind_blob(stmt, index, value.bytes.data(), size, SQLITE_TRANSIENT);
+    case BoundValue::Kind::Null:
+        break;
     }
-    return false;
+    return sqlite3_bind_null(stmt, index);
+}
+
+// The hint's values travel with the plan of the statement they belong to,
+// as its index string: kind, then the payload in hexadecimal.
+void encode(const BoundValue& value, std::string& out)
+{
+    std::string payload;
+    char kind = 'n';
+    switch (value.kind) {
+    case BoundValue::Kind::Integer:
+        kind = 'i';
+        payload.assign(reinterpret_cast<const char*>(&value.integer), sizeof value.integer);
+        break;
+    case BoundValue::Kind::Real:
+        kind = 'r';
+        payload.assign(reinterpret_cast<const char*>(&value.real), sizeof value.real);
+        break;
+    case BoundValue::Kind::Text16:
+        kind = 't';
+        payload = value.bytes;
+        break;
+    case BoundValue::Kind::Blob:
+        kind = 'b';
+        payload = value.bytes;
+        break;
+    case BoundValue::Kind::Null:
+        break;
+    }
+    out += kind;
+    static const char digits[] = "0123456789abcdef";
+    for (const char c : payload) {
+        out += digits[static_cast<unsigned char>(c) >> 4];
+        out += digits[static_cast<unsigned char>(c) & 15];
+    }
+    out += ';';
+}
+
+bool decode(std::string_view& in, BoundValue& value)
+{
+    const size_t end = in.find(';');
+    if (in.empty() || end == std::string_view::npos || end % 2 == 0)
+        return false;
+    const auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    std::string payload;
+    for (size_t i = 1; i + 1 < end; i += 2)
+        payload += static_cast<char>(nibble(in[i]) * 16 + nibble(in[i + 1]));
+    switch (in[0]) {
+    case 'i':
+        value.kind = BoundValue::Kind::Integer;
+        if (payload.size() != sizeof value.integer)
+            return false;
+        std::memcpy(&value.integer, payload.data(), sizeof value.integer);
+        break;
+    case 'r':
+        value.kind = BoundValue::Kind::Real;
+        if (payload.size() != sizeof value.real)
+            return false;
+        std::memcpy(&value.real, payload.data(), sizeof value.real);
+        break;
+    case 't':
+        value.kind = BoundValue::Kind::Text16;
+        value.bytes = payload;
+        break;
+    case 'b':
+        value.kind = BoundValue::Kind::Blob;
+        value.bytes = payload;
+        break;
+    default:
+        value.kind = BoundValue::Kind::Null;
+    }
+    in.remove_prefix(end + 1);
+    return true;
 }
 
 struct Table {
     sqlite3_vtab base; // first: the engine sees a sqlite3_vtab
     sqlite3* db;
-    std::string table;  // main."name"
-    std::string name;   // quoted column names
+    CardTableLayout layout;
+    std::string table;     // main."name"
+    std::string entries;   // rowid, name, number
+    std::string fromIndex; // main."name" INDEXED BY "the name index"
+    std::string name;      // the name column, quoted
     std::string number;
-    int nameColumn;
-    int numberColumn;
-    const NamePatternHint* hint;
+    SearchHint* hint;
+    Statement compare; // two names in the name column's order
 };
+
+// A card of the number the search looks for: the walk must not pass its name.
+struct NumberedCard {
+    sqlite3_int64 rowid;
+    sqlite3_value* name; // owned
+    bool given = false;
+};
+
+enum class Mode { Rows, NamelessNumbered, Walk };
 
 struct Cursor {
     sqlite3_vtab_cursor base; // first: the engine sees a sqlite3_vtab_cursor
     Table* table;
-    Statement scan;   // rowid, name, number of the rows in turn
-    Statement row;    // the whole current row, read only when asked for
+    Mode mode = Mode::Rows;
+    Statement scan; // rowid, name, number of the entries in turn
+    Statement row;  // the whole current row, read only when asked for
     bool rowLoaded = false;
+    bool fromScan = true; // the current row is scan's, else only its rowid is known
+    sqlite3_int64 rowid = 0;
     bool eof = true;
+
     std::optional<LikePattern> pattern;
-    std::vector<std::vector<std::string>> variants; // each prefix letter, every way of writing it
-    std::string smallest;                           // the smallest writing of the whole prefix
-    std::vector<size_t> smallestFrom;               // where letter i begins in it
+    std::optional<NameIndexWalk> textWalk;
+    std::optional<NameIndexWalk> blobWalk;
+    std::vector<NumberedCard> numbered; // in name order
+    size_t firstNotGiven = 0;
+    std::unordered_map<sqlite3_int64, size_t> numberedByRowid;
+    std::vector<sqlite3_int64> nameless; // numbered cards without a name, which come first
+    size_t nextNameless = 0;
+    std::string target;
+
+    ~Cursor()
+    {
+        for (const NumberedCard& card : numbered)
+            sqlite3_value_free(card.name);
+    }
 };
 
 int fail(sqlite3_vtab* vtab, sqlite3* db)
@@ -111,48 +223,65 @@ int fail(sqlite3_vtab* vtab, sqlite3* db)
     return SQLITE_ERROR;
 }
 
+std::string collationName(NameCollation order)
+{
+    switch (order) {
+    case NameCollation::NoCase:
+        return "NOCASE";
+    case NameCollation::RTrim:
+        return "RTRIM";
+    case NameCollation::Binary:
+        break;
+    }
+    return "BINARY";
+}
+
+std::string virtualSchema(const CardTableLayout& layout)
+{
+    std::string schema = "CREATE TABLE x(";
+    for (size_t i = 0; i < layout.columns.size(); ++i) {
+        const auto& column = layout.columns[i];
+        schema += (i ? ", " : "") + quotedName(column.name) + " " + column.type + " COLLATE "
+            + quotedName(column.collation);
+    }
+    return schema + ")";
+}
+
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error)
 {
     if (argc != 6) {
         *error = sqlite3_mprintf("%s(table, name column, number column)", ModuleName);
         return SQLITE_ERROR;
     }
-    const std::string tableName = argv[3];
-    TableInfo info;
-    Statement pragma;
-    if (pragma.prepare(db, "PRAGMA main.table_info(" + quoted(tableName) + ")") != SQLITE_OK) {
-        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
+    auto table = std::make_unique<Table>();
+    const std::string why = readCardTableLayout(db, argv[3], argv[4], argv[5], table->layout);
+    if (!why.empty()) {
+        *error = sqlite3_mprintf("%s", why.c_str());
         return SQLITE_ERROR;
     }
-    while (sqlite3_step(pragma.get()) == SQLITE_ROW)
-        info.columns.emplace_back(pragma.text(1), pragma.text(2));
-    info.name = columnIndex(info, argv[4]);
-    info.number = columnIndex(info, argv[5]);
-    if (info.name < 0 || info.number < 0) {
-        *error = sqlite3_mprintf("no table %s with columns %s and %s", argv[3], argv[4], argv[5]);
-        return SQLITE_ERROR;
-    }
-    if (!indexedFirstBy(db, tableName, argv[4]) || !indexedFirstBy(db, tableName, argv[5])) {
-        *error = sqlite3_mprintf("table %s has no index on %s and on %s", argv[3], argv[4], argv[5]);
-        return SQLITE_ERROR;
-    }
-    std::string schema = "CREATE TABLE x(";
-    for (size_t i = 0; i < info.columns.size(); ++i)
-        schema += (i ? ", " : "") + quoted(info.columns[i].first) + " " + info.columns[i].second;
-    schema += ")";
-    if (sqlite3_declare_vtab(db, schema.c_str()) != SQLITE_OK) {
-        *error = sqlite3_mprintf("%s", sqlite3_errmsg(db));
-        return SQLITE_ERROR;
-    }
-    auto* table = new Table{};
+    const CardTableLayout& layout = table->layout;
     table->db = db;
-    table->table = "main." + quoted(tableName);
-    table->name = quoted(info.columns[static_cast<size_t>(info.name)].first);
-    table->number = quoted(info.columns[static_cast<size_t>(info.number)].first);
-    table->nameColumn = info.name;
-    table->numberColumn = info.number;
-    table->hint = static_cast<const NamePatternHint*>(aux);
-    *out = &table->base;
+    table->table = "main." + quotedName(argv[3]);
+    table->name = quotedName(layout.columns[static_cast<size_t>(layout.name)].name);
+    table->number = quotedName(layout.columns[static_cast<size_t>(layout.number)].name);
+    table->entries = layout.rowid + ", " + table->name + ", " + table->number;
+    table->fromIndex = table->table + " INDEXED BY " + quotedName(layout.nameIndex);
+    table->hint = static_cast<SearchHint*>(aux);
+    const std::string order = " COLLATE " + collationName(layout.nameOrder);
+    // Tried once here, so a table the walk cannot read is refused now.
+    Statement walk;
+    if (table->compare.prepare(
+            db, "SELECT CASE WHEN ?1 < ?2" + order + " THEN -1 WHEN ?1 > ?2" + order + " THEN 1 ELSE 0 END")
+            != SQLITE_OK
+        || walk.prepare(db,
+                        "SELECT " + table->entries + " FROM " + table->fromIndex + " WHERE " + table->name
+                            + " >= ?1 ORDER BY " + table->name)
+            != SQLITE_OK
+        || sqlite3_declare_vtab(db, virtualSchema(layout).c_str()) != SQLITE_OK) {
+        *error = sqlite3_mprintf("индекс %s не читается: %s", layout.nameIndex.c_str(), sqlite3_errmsg(db));
+        return SQLITE_ERROR;
+    }
+    *out = &table.release()->base;
     return SQLITE_OK;
 }
 
@@ -163,28 +292,49 @@ int disconnect(sqlite3_vtab* vtab)
     return SQLITE_OK;
 }
 
+// The hint belongs to the next statement prepared, whatever it is.
+SearchHint takeHint(Table& table)
+{
+    if (!table.hint)
+        return {};
+    SearchHint hint = *table.hint;
+    table.hint->armed = false;
+    return hint;
+}
+
 int bestIndex(sqlite3_vtab* vtab, sqlite3_index_info* info)
 {
-    const Table* table = reinterpret_cast<Table*>(vtab);
+    Table& table = *reinterpret_cast<Table*>(vtab);
+    const SearchHint hint = takeHint(table);
     int equal = -1;
     int like = -1;
+    bool anyUsable = false;
     for (int i = 0; i < info->nConstraint; ++i) {
         const auto& c = info->aConstraint[i];
         if (!c.usable)
             continue;
-        if (c.iColumn == table->numberColumn && c.op == SQLITE_INDEX_CONSTRAINT_EQ && equal < 0)
+        anyUsable = true;
+        if (c.iColumn == table.layout.number && c.op == SQLITE_INDEX_CONSTRAINT_EQ && equal < 0)
             equal = i;
-        if (c.iColumn == table->nameColumn && c.op == SQLITE_INDEX_CONSTRAINT_LIKE && like < 0)
+        if (c.iColumn == table.layout.name && c.op == SQLITE_INDEX_CONSTRAINT_LIKE && like < 0)
             like = i;
     }
-    const bool nameOrder = info->nOrderBy == 1 && info->aOrderBy[0].iColumn == table->nameColumn
-                        && !info->aOrderBy[0].desc;
-    // A pattern that begins with a wildcard would have the name plan read
-    // every row; then reading in name order, where the engine can stop
-    // after the rows it needs, is the cheaper plan.
-    if (like >= 0 && table->hint && !table->hint->patternsHavePrefix)
-        like = -1;
-    if (equal >= 0) {
+    const bool nameOrder
+        = info->nOrderBy == 1 && info->aOrderBy[0].iColumn == table.layout.name && !info->aOrderBy[0].desc;
+    if (hint.armed && !anyUsable && nameOrder) {
+        // The pensioner query: the engine hands its OR to no plan whole, so
+        // the values come from the hint, and this one walk gives every row
+        // it may take, in name order.
+        std::string values = "pensioner ";
+        encode(hint.number, values);
+        encode(hint.pattern, values);
+        info->idxNum = PensionerSearch;
+        info->idxStr = sqlite3_mprintf("%s", values.c_str());
+        info->needToFreeIdxStr = 1;
+        info->orderByConsumed = 1;
+        info->estimatedCost = 1;
+        info->estimatedRows = 5;
+    } else if (equal >= 0) {
         info->idxNum = ByNumber;
         info->aConstraintUsage[equal].argvIndex = 1;
         info->aConstraintUsage[equal].omit = 1;
@@ -220,123 +370,251 @@ int close(sqlite3_vtab_cursor* base)
     return SQLITE_OK;
 }
 
-// The smallest string after name that could still begin with the prefix:
-// the row failed at letter `failed`, whose place in name is offsets[failed].
-bool nextCandidate(const Cursor& c, std::string_view name, size_t failed, const std::vector<size_t>& offsets,
-                   std::string& candidate)
+// -1, 0 or 1 as a is before, equal to or after b in the name column's order.
+int compareNames(Table& t, const Target& a, sqlite3_value* b)
 {
-    for (size_t letter = failed + 1; letter-- > 0;) {
-        const std::string_view rest = name.substr(offsets[letter]);
-        for (const std::string& writing : c.variants[letter]) {
-            if (std::string_view(writing) > rest) {
-                candidate.assign(name.substr(0, offsets[letter]));
-                candidate += writing;
-                candidate.append(c.smallest, c.smallestFrom[letter + 1]);
-                return true;
-            }
-        }
-    }
-    return false;
+    sqlite3_stmt* stmt = t.compare.get();
+    sqlite3_reset(stmt);
+    bindTarget(stmt, 1, a);
+    sqlite3_bind_value(stmt, 2, b);
+    const int order = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return order;
 }
 
-int seek(Cursor& c, const std::string& from)
+// The earlier of the walk's target and the name of the first numbered card
+// not yet given.
+Target earlier(Cursor& c, Target target)
+{
+    while (c.firstNotGiven < c.numbered.size() && c.numbered[c.firstNotGiven].given)
+        ++c.firstNotGiven;
+    if (c.firstNotGiven == c.numbered.size())
+        return target;
+    Target card{Target::Kind::Value, {}, c.numbered[c.firstNotGiven].name};
+    if (target.kind == Target::Kind::None || compareNames(*c.table, target, card.value) > 0)
+        return card;
+    return target;
+}
+
+int seek(Cursor& c, const Target& target)
 {
     sqlite3_reset(c.scan.get());
-    return sqlite3_bind_text(c.scan.get(), 1, from.data(), static_cast<int>(from.size()), SQLITE_TRANSIENT);
+    return bindTarget(c.scan.get(), 1, target);
 }
 
-// Steps to the next row whose name matches the pattern. Rows between a
-// name that cannot match and the next one that might are skipped by a new
-// seek into the name index.
-int nextByName(Cursor& c)
+// Goes on from the entry just read to the target, or to the next entry
+// when the target is not after that entry: so no entry is read twice.
+enum class Jump { Done, Going, Failed };
+
+Jump jump(Cursor& c, const Target& wanted)
 {
-    const size_t letters = c.variants.size();
-    std::vector<size_t> offsets(letters + 1);
-    std::string candidate;
+    const Target target = earlier(c, wanted);
+    if (target.kind == Target::Kind::None)
+        return Jump::Done;
+    if (compareNames(*c.table, target, sqlite3_column_value(c.scan.get(), 1)) > 0 && seek(c, target) != SQLITE_OK)
+        return Jump::Failed;
+    return Jump::Going;
+}
+
+bool numberMatches(const Cursor& c)
+{
+    sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(c.scan.get(), 1));
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(copy));
+    const bool matches = text && c.pattern->matches({text, static_cast<size_t>(sqlite3_value_bytes(copy))});
+    sqlite3_value_free(copy);
+    return matches;
+}
+
+// Reads on to the next entry that is a numbered card or whose name matches.
+int walkOn(Cursor& c)
+{
     for (;;) {
         const int rc = sqlite3_step(c.scan.get());
         if (rc != SQLITE_ROW) {
             c.eof = true;
             return rc == SQLITE_DONE ? SQLITE_OK : fail(&c.table->base, c.table->db);
         }
-        const std::string_view name = c.scan.text(1);
-        size_t pos = 0;
-        size_t letter = 0;
-        for (; letter < letters; ++letter) {
-            offsets[letter] = pos;
-            bool found = false;
-            for (const std::string& writing : c.variants[letter]) {
-                if (name.substr(pos, writing.size()) == writing) {
-                    pos += writing.size();
-                    found = true;
-                    break;
-                }
-            }
-            if (!found)
-                break;
-        }
-        if (letter == letters) {
-            if (c.pattern->matches(name))
-                return SQLITE_OK;
-            continue; // the prefix fits, the rest does not: the next row may
-        }
-        if (!nextCandidate(c, name, letter, offsets, candidate)) {
-            c.eof = true;
+        c.rowid = sqlite3_column_int64(c.scan.get(), 0);
+        const auto card = c.numberedByRowid.find(c.rowid);
+        if (card != c.numberedByRowid.end() && !c.numbered[card->second].given) {
+            c.numbered[card->second].given = true;
             return SQLITE_OK;
         }
-        if (seek(c, candidate) != SQLITE_OK)
+        Target next;
+        const int type = sqlite3_column_type(c.scan.get(), 1);
+        if (!c.pattern) {
+            // Nothing but numbered cards is wanted.
+        } else if (type == SQLITE_NULL) {
+            continue;
+        } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+            if (numberMatches(c))
+                return SQLITE_OK;
+            continue; // numbers are in numeric order, not in their text's
+        } else {
+            const bool blob = type == SQLITE_BLOB;
+            const NameIndexWalk& walk = blob ? *c.blobWalk : *c.textWalk;
+            const std::string_view name = c.scan.bytes(1);
+            auto step = walk.after(name, c.target);
+            if (step == NameIndexWalk::Next::Test) {
+                if (c.pattern->matches(name))
+                    return SQLITE_OK;
+                step = walk.afterMismatch(name, c.target);
+            }
+            if (step == NameIndexWalk::Next::Step)
+                continue;
+            if (step == NameIndexWalk::Next::Seek)
+                next = {blob ? Target::Kind::Blob : Target::Kind::Text, c.target};
+            else if (!blob)
+                next = {Target::Kind::Blob, c.blobWalk->start()}; // the blobs follow every text
+        }
+        switch (jump(c, next)) {
+        case Jump::Done:
+            c.eof = true;
+            return SQLITE_OK;
+        case Jump::Failed:
             return fail(&c.table->base, c.table->db);
+        case Jump::Going:
+            break;
+        }
     }
+}
+
+int startWalk(Cursor& c)
+{
+    c.mode = Mode::Walk;
+    c.fromScan = true;
+    Target start;
+    if (c.pattern && c.table->layout.nameHoldsNumbers)
+        start.kind = Target::Kind::BelowNumbers;
+    else if (c.pattern)
+        start = {Target::Kind::Text, c.textWalk->start()};
+    start = earlier(c, start);
+    if (start.kind == Target::Kind::None) {
+        c.eof = true;
+        return SQLITE_OK;
+    }
+    if (seek(c, start) != SQLITE_OK)
+        return fail(&c.table->base, c.table->db);
+    return walkOn(c);
+}
+
+// Every card of the number, in name order: the walk stops at each.
+int readNumberedCards(Cursor& c, sqlite3_value* number)
+{
+    const Table& t = *c.table;
+    Statement cards;
+    if (cards.prepare(t.db,
+                      "SELECT " + t.layout.rowid + ", " + t.name + " FROM " + t.table + " WHERE " + t.number
+                          + " = ?1 ORDER BY " + t.name + ", " + t.layout.rowid)
+            != SQLITE_OK
+        || sqlite3_bind_value(cards.get(), 1, number) != SQLITE_OK)
+        return SQLITE_ERROR;
+    int rc;
+    while ((rc = sqlite3_step(cards.get())) == SQLITE_ROW) {
+        const sqlite3_int64 rowid = sqlite3_column_int64(cards.get(), 0);
+        if (sqlite3_column_type(cards.get(), 1) == SQLITE_NULL) {
+            c.nameless.push_back(rowid);
+            continue;
+        }
+        c.numberedByRowid[rowid] = c.numbered.size();
+        c.numbered.push_back({rowid, sqlite3_value_dup(sqlite3_column_value(cards.get(), 1))});
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+}
+
+// The walk for a name pattern (the text of `pattern`; NULL matches nothing)
+// and, for the pensioner query, the cards of a number.
+int startSearch(Cursor& c, sqlite3_value* number, const unsigned char* pattern, int patternBytes)
+{
+    const Table& t = *c.table;
+    if (pattern) {
+        c.pattern.emplace(std::string_view(reinterpret_cast<const char*>(pattern), static_cast<size_t>(patternBytes)));
+        c.textWalk.emplace(*c.pattern, t.layout.nameOrder);
+        c.blobWalk.emplace(*c.pattern, NameCollation::Binary);
+    }
+    if ((number && readNumberedCards(c, number) != SQLITE_OK)
+        || c.scan.prepare(
+               t.db, "SELECT " + t.entries + " FROM " + t.fromIndex + " WHERE " + t.name + " >= ?1 ORDER BY " + t.name)
+            != SQLITE_OK)
+        return fail(&c.table->base, t.db);
+    if (!c.nameless.empty()) {
+        // Cards without a name come first in name order.
+        c.mode = Mode::NamelessNumbered;
+        c.fromScan = false;
+        c.rowid = c.nameless.front();
+        c.nextNameless = 1;
+        return SQLITE_OK;
+    }
+    return startWalk(c);
+}
+
+int startPensionerSearch(Cursor& c, const char* plan)
+{
+    std::string_view encoded = plan ? plan : "";
+    const std::string_view tag = "pensioner ";
+    BoundValue number;
+    BoundValue pattern;
+    if (encoded.substr(0, tag.size()) != tag)
+        return SQLITE_ERROR;
+    encoded.remove_prefix(tag.size());
+    if (!decode(encoded, number) || !decode(encoded, pattern))
+        return SQLITE_ERROR;
+    // The engine turns the values into the database's encoding; so does this.
+    Statement values;
+    if (values.prepare(c.table->db, "SELECT ?1, ?2") != SQLITE_OK || bindBound(values.get(), 1, number) != SQLITE_OK
+        || bindBound(values.get(), 2, pattern) != SQLITE_OK || sqlite3_step(values.get()) != SQLITE_ROW)
+        return fail(&c.table->base, c.table->db);
+    const unsigned char* text = sqlite3_column_text(values.get(), 1);
+    return startSearch(c, sqlite3_column_value(values.get(), 0), text, sqlite3_column_bytes(values.get(), 1));
 }
 
 int next(sqlite3_vtab_cursor* base)
 {
     auto& c = *reinterpret_cast<Cursor*>(base);
     c.rowLoaded = false;
-    if (c.pattern)
-        return nextByName(c);
+    switch (c.mode) {
+    case Mode::Walk:
+        return walkOn(c);
+    case Mode::NamelessNumbered:
+        if (c.nextNameless < c.nameless.size()) {
+            c.rowid = c.nameless[c.nextNameless++];
+            return SQLITE_OK;
+        }
+        return startWalk(c);
+    case Mode::Rows:
+        break;
+    }
     const int rc = sqlite3_step(c.scan.get());
     c.eof = rc != SQLITE_ROW;
+    if (!c.eof)
+        c.rowid = sqlite3_column_int64(c.scan.get(), 0);
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : fail(&c.table->base, c.table->db);
 }
 
-int startByName(Cursor& c, sqlite3_value* patternValue)
-{
-    const Table& t = *c.table;
-    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(patternValue));
-    if (!bytes) {
-        c.eof = true; // a NULL pattern matches nothing
-        return SQLITE_OK;
-    }
-    c.pattern.emplace(std::string_view(bytes, static_cast<size_t>(sqlite3_value_bytes(patternValue))));
-    for (const char32_t letter : c.pattern->literalPrefix())
-        c.variants.push_back(likeVariants(letter));
-    c.smallest.clear();
-    c.smallestFrom.clear();
-    for (const auto& writings : c.variants) {
-        c.smallestFrom.push_back(c.smallest.size());
-        c.smallest += writings.front();
-    }
-    c.smallestFrom.push_back(c.smallest.size());
-    const std::string sql = "SELECT rowid, " + t.name + ", " + t.number + " FROM " + t.table + " WHERE " + t.name
-                          + " >= ?1 ORDER BY " + t.name;
-    if (c.scan.prepare(t.db, sql) != SQLITE_OK || seek(c, c.smallest) != SQLITE_OK)
-        return fail(&c.table->base, t.db);
-    return nextByName(c);
-}
-
-int filter(sqlite3_vtab_cursor* base, int plan, const char*, int argc, sqlite3_value** argv)
+int filter(sqlite3_vtab_cursor* base, int plan, const char* planText, int argc, sqlite3_value** argv)
 {
     auto& c = *reinterpret_cast<Cursor*>(base);
     const Table& t = *c.table;
     c.pattern.reset();
-    c.variants.clear();
+    c.textWalk.reset();
+    c.blobWalk.reset();
+    for (const NumberedCard& card : c.numbered)
+        sqlite3_value_free(card.name);
+    c.numbered.clear();
+    c.numberedByRowid.clear();
+    c.firstNotGiven = 0;
+    c.nameless.clear();
+    c.mode = Mode::Rows;
+    c.fromScan = true;
     c.rowLoaded = false;
     c.eof = false;
+    if (plan == PensionerSearch)
+        return startPensionerSearch(c, planText);
     if (plan == ByName && argc == 1)
-        return startByName(c, argv[0]);
-    std::string sql = "SELECT rowid, " + t.name + ", " + t.number + " FROM " + t.table;
-    sql += plan == ByNumber && argc == 1 ? " WHERE " + t.number + " = ?1" : " ORDER BY " + t.name;
+        return startSearch(c, nullptr, sqlite3_value_text(argv[0]), sqlite3_value_bytes(argv[0]));
+    std::string sql = "SELECT " + t.entries + " FROM ";
+    sql += plan == ByNumber && argc == 1 ? t.table + " WHERE " + t.number + " = ?1"
+                                         : t.fromIndex + " ORDER BY " + t.name;
     if (c.scan.prepare(t.db, sql) != SQLITE_OK)
         return fail(&c.table->base, t.db);
     if (plan == ByNumber && argc == 1 && sqlite3_bind_value(c.scan.get(), 1, argv[0]) != SQLITE_OK)
@@ -349,10 +627,16 @@ int eof(sqlite3_vtab_cursor* base) { return reinterpret_cast<Cursor*>(base)->eof
 int loadRow(Cursor& c)
 {
     const Table& t = *c.table;
-    if (!c.row.get() && c.row.prepare(t.db, "SELECT * FROM " + t.table + " WHERE rowid = ?1") != SQLITE_OK)
-        return fail(&c.table->base, t.db);
+    if (!c.row.get()) {
+        std::string columns;
+        for (const auto& column : t.layout.columns)
+            columns += (columns.empty() ? "" : ", ") + quotedName(column.name);
+        if (c.row.prepare(t.db, "SELECT " + columns + " FROM " + t.table + " WHERE " + t.layout.rowid + " = ?1")
+            != SQLITE_OK)
+            return fail(&c.table->base, t.db);
+    }
     sqlite3_reset(c.row.get());
-    sqlite3_bind_int64(c.row.get(), 1, sqlite3_column_int64(c.scan.get(), 0));
+    sqlite3_bind_int64(c.row.get(), 1, c.rowid);
     if (sqlite3_step(c.row.get()) != SQLITE_ROW)
         return fail(&c.table->base, t.db);
     c.rowLoaded = true;
@@ -362,9 +646,10 @@ int loadRow(Cursor& c)
 int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
 {
     auto& c = *reinterpret_cast<Cursor*>(base);
-    if (index == c.table->nameColumn) {
+    const CardTableLayout& layout = c.table->layout;
+    if (c.fromScan && index == layout.name) {
         sqlite3_result_value(context, sqlite3_column_value(c.scan.get(), 1));
-    } else if (index == c.table->numberColumn) {
+    } else if (c.fromScan && index == layout.number) {
         sqlite3_result_value(context, sqlite3_column_value(c.scan.get(), 2));
     } else {
         if (!c.rowLoaded && loadRow(c) != SQLITE_OK)
@@ -376,7 +661,7 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
 
 int rowid(sqlite3_vtab_cursor* base, sqlite3_int64* id)
 {
-    *id = sqlite3_column_int64(reinterpret_cast<Cursor*>(base)->scan.get(), 0);
+    *id = reinterpret_cast<Cursor*>(base)->rowid;
     return SQLITE_OK;
 }
 
@@ -414,20 +699,23 @@ bool plainIdentifier(const std::string& name)
 } // namespace
 
 std::string installIndexedTable(sqlite3* db, const std::string& table, const std::string& nameColumn,
-                                const std::string& numberColumn, const NamePatternHint* hint)
+                                const std::string& numberColumn, SearchHint* hint)
 {
     // Module arguments reach the table as written, so only plain names go there.
     if (!plainIdentifier(table) || !plainIdentifier(nameColumn) || !plainIdentifier(numberColumn))
-        return "table and column names must be plain identifiers";
-    if (sqlite3_create_module_v2(db, ModuleName, &Module, const_cast<NamePatternHint*>(hint), nullptr) != SQLITE_OK)
+        return "имена таблицы и столбцов не простые";
+    if (sqlite3_create_module_v2(db, ModuleName, &Module, hint, nullptr) != SQLITE_OK)
         return sqlite3_errmsg(db);
     const std::string sql = "PRAGMA temp_store=MEMORY; CREATE VIRTUAL TABLE temp." + table + " USING " + ModuleName
                           + "(" + table + ", " + nameColumn + ", " + numberColumn + ")";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string why = error ? error : "unknown error";
+        std::string why = error ? error : sqlite3_errmsg(db);
         sqlite3_free(error);
-        return why;
+        // "vtable constructor failed: ..." in front of the table's own words
+        const size_t colon = why.find(": ");
+        return why.rfind("vtable constructor failed", 0) == 0 && colon != std::string::npos ? why.substr(colon + 2)
+                                                                                            : why;
     }
     return {};
 }

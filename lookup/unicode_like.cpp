@@ -6,13 +6,6 @@
 namespace lookup {
 namespace {
 
-// Wildcards live above the last Unicode code point, so no text matches them.
-constexpr char32_t AnyRun = 0x110000;
-constexpr char32_t AnyOne = 0x110001;
-
-// Case folding covers Latin, Greek and Cyrillic, below U+0500.
-constexpr char32_t FoldedRange = 0x500;
-
 int scriptOf(char32_t c)
 {
     if (c < 0x80)
@@ -73,117 +66,138 @@ const FoldTables& foldTables()
 
 } // namespace
 
-char32_t nextUtf8Character(std::string_view s, size_t& pos)
+const char32_t* likeFoldTable()
 {
-    const auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
-    }
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    if (length == 0 || lead > 0xF4 || pos + length > s.size()) {
-        ++pos;
-        return 0xDC00 + lead;
-    }
-    char32_t c = lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const unsigned char cont = byte(pos + i);
-        if ((cont & 0xC0) != 0x80) {
-            ++pos;
-            return 0xDC00 + lead;
-        }
-        c = (c << 6) | (cont & 0x3F);
-    }
-    pos += length;
-    return c;
+    return foldTables().fold;
 }
-
-char32_t foldForLike(char32_t c) { return c < FoldedRange ? foldTables().fold[c] : c; }
 
 std::vector<std::string> likeVariants(char32_t c)
 {
     if (c < FoldedRange)
         return foldTables().variants[foldTables().fold[c]];
+    if (isStrayByte(c))
+        return {std::string(1, static_cast<char>(c - StrayByteBase))};
     return {utf8(c)}; // nothing else folds onto it
 }
 
-LikePattern::LikePattern(std::string_view pattern, char32_t escape)
+LikePattern::LikePattern(std::string_view pattern, char32_t escape) : fold_(likeFoldTable())
 {
     bool escaped = false;
-    bool wildcards = false;
     for (size_t pos = 0; pos < pattern.size();) {
         const char32_t c = nextUtf8Character(pattern, pos);
         if (!escaped && c == escape) {
             escaped = true;
             continue;
         }
-        if (!escaped && (c == U'%' || c == U'_')) {
-            wildcards = true;
-            if (c == U'%' && !tokens_.empty() && tokens_.back() == AnyRun)
-                continue; // "%%" is "%"
-            tokens_.push_back(c == U'%' ? AnyRun : AnyOne);
+        if (!escaped && c == U'%') {
+            if (tokens_.empty() || tokens_.back() != AnyRun) // "%%" is "%"
+                tokens_.push_back(AnyRun);
+        } else if (!escaped && c == U'_') {
+            tokens_.push_back(AnyOne);
         } else {
             tokens_.push_back(foldForLike(c));
         }
         escaped = false;
     }
-    if (!wildcards)
-        shape_ = Shape::Exact;
-    else if (tokens_.back() == AnyRun && literalPrefix().size() == tokens_.size() - 1)
-        shape_ = Shape::Prefix;
+    size_t length = 0;
+    for (size_t i = 0; i < tokens_.size(); ++i) {
+        if (tokens_[i] == AnyRun) {
+            pieceEnd_.push_back(i);
+            pieceLength_.push_back(length);
+            length = 0;
+        } else {
+            ++length;
+        }
+    }
+    pieceEnd_.push_back(tokens_.size());
+    pieceLength_.push_back(length);
 }
 
-std::u32string_view LikePattern::literalPrefix() const
+namespace {
+
+// One character of text, folded; ASCII without a call.
+inline char32_t foldedAt(std::string_view text, size_t& pos, const char32_t* fold)
 {
-    const size_t wildcard = tokens_.find_first_of(std::u32string{AnyRun, AnyOne});
-    return std::u32string_view(tokens_).substr(0, wildcard);
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        ++pos;
+        return fold[byte];
+    }
+    const char32_t c = nextUtf8Character(text, pos);
+    return c < FoldedRange ? fold[c] : c;
+}
+
+} // namespace
+
+// The tokens of one run between two "%", in turn from pos; pos ends after them.
+bool LikePattern::matchesAt(size_t piece, std::string_view text, size_t& pos) const
+{
+    for (size_t t = pieceBegin(piece); t < pieceEnd_[piece]; ++t) {
+        if (pos >= text.size())
+            return false;
+        const char32_t c = foldedAt(text, pos, fold_);
+        if (tokens_[t] != AnyOne && tokens_[t] != c)
+            return false;
+    }
+    return true;
+}
+
+// The leftmost place from pos where a run matches; pos ends after it. For
+// runs between two "%" the leftmost place is always the right one.
+bool LikePattern::findFrom(size_t piece, std::string_view text, size_t& pos) const
+{
+    const char32_t first = tokens_[pieceBegin(piece)];
+    const size_t rest = pieceBegin(piece) + 1;
+    for (size_t start = pos; start < text.size();) {
+        const char32_t c = foldedAt(text, start, fold_);
+        if (first != AnyOne && first != c)
+            continue;
+        size_t at = start;
+        bool all = true;
+        for (size_t t = rest; all && t < pieceEnd_[piece]; ++t) {
+            if (at >= text.size())
+                return false; // a later start has even less text left
+            const char32_t d = foldedAt(text, at, fold_);
+            all = tokens_[t] == AnyOne || tokens_[t] == d;
+        }
+        if (all) {
+            pos = at;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The last run, which must end where the text ends and begin at or after from.
+bool LikePattern::matchesAtEnd(size_t piece, std::string_view text, size_t from) const
+{
+    size_t lead = from;
+    for (size_t i = 0; i < pieceLength_[piece]; ++i) {
+        if (lead >= text.size())
+            return false;
+        nextUtf8Character(text, lead);
+    }
+    size_t start = from;
+    while (lead < text.size()) {
+        nextUtf8Character(text, lead);
+        nextUtf8Character(text, start);
+    }
+    return matchesAt(piece, text, start);
 }
 
 bool LikePattern::matches(std::string_view text) const
 {
-    if (shape_ == Shape::General)
-        return matchesGeneral(text);
-    // Exact and prefix: walk the literal characters once.
-    const size_t literals = shape_ == Shape::Prefix ? tokens_.size() - 1 : tokens_.size();
     size_t pos = 0;
-    for (size_t i = 0; i < literals; ++i) {
-        if (pos >= text.size() || foldForLike(nextUtf8Character(text, pos)) != tokens_[i])
+    if (!matchesAt(0, text, pos))
+        return false;
+    const size_t last = pieceEnd_.size() - 1;
+    if (last == 0)
+        return pos == text.size();
+    for (size_t piece = 1; piece < last; ++piece) {
+        if (!findFrom(piece, text, pos))
             return false;
     }
-    return shape_ == Shape::Prefix || pos == text.size();
-}
-
-// Greedy match that backtracks to the last "%" only: linear in practice,
-// at worst text length times pattern length, never recursive.
-bool LikePattern::matchesGeneral(std::string_view text) const
-{
-    size_t token = 0;
-    size_t pos = 0;
-    size_t runToken = std::u32string::npos;
-    size_t runPos = 0;
-    while (pos < text.size()) {
-        if (token < tokens_.size() && tokens_[token] == AnyRun) {
-            runToken = token++;
-            runPos = pos;
-            continue;
-        }
-        size_t next = pos;
-        const char32_t c = nextUtf8Character(text, next);
-        if (token < tokens_.size() && (tokens_[token] == AnyOne || tokens_[token] == foldForLike(c))) {
-            ++token;
-            pos = next;
-            continue;
-        }
-        if (runToken == std::u32string::npos)
-            return false;
-        token = runToken + 1;
-        nextUtf8Character(text, runPos);
-        pos = runPos;
-    }
-    while (token < tokens_.size() && tokens_[token] == AnyRun)
-        ++token;
-    return token == tokens_.size();
+    return matchesAtEnd(last, text, pos);
 }
 
 namespace {

@@ -8,19 +8,75 @@ struct sqlite3;
 
 namespace lookup {
 
+// Case folding covers Latin, Greek and Cyrillic, below U+0500.
+constexpr char32_t FoldedRange = 0x500;
+
+// The fold of every character below FoldedRange (see foldForLike).
+const char32_t* likeFoldTable();
+
 // Folds one character for a case-blind comparison: Latin, Greek and
 // Cyrillic letters compare equal in either case, and Ё compares equal to
 // Е, as people type it. A letter folds only within its own script, so a
 // character outside ASCII never folds onto an ASCII one, and characters
 // from U+0500 on stay as they are.
-char32_t foldForLike(char32_t c);
+inline char32_t foldForLike(char32_t c)
+{
+    return c < FoldedRange ? likeFoldTable()[c] : c;
+}
 
 // Every character that folds to the same as c, as UTF-8, in byte order.
 std::vector<std::string> likeVariants(char32_t c);
 
-// Reads one character of UTF-8 at pos and moves pos past it. A byte that
-// does not start a well-formed sequence stands for itself, as 0xDC00 + byte.
-char32_t nextUtf8Character(std::string_view text, size_t& pos);
+// A byte that does not start a well-formed UTF-8 sequence reads as this
+// plus the byte: one character of its own, which no well-formed text holds.
+constexpr char32_t StrayByteBase = 0xDC00;
+inline bool isStrayByte(char32_t c)
+{
+    return c >= StrayByteBase + 0x80 && c <= StrayByteBase + 0xFF;
+}
+
+// Reads one character of UTF-8 at pos and moves pos past it. Only
+// well-formed sequences count (no overlong forms, no surrogates, nothing
+// above U+10FFFF), so every character has exactly one way to be written;
+// any other byte stands for itself, as StrayByteBase + byte.
+inline char32_t nextUtf8Character(std::string_view s, size_t& pos)
+{
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = at(pos);
+    if (lead < 0x80) {
+        ++pos;
+        return lead;
+    }
+    const size_t left = s.size() - pos;
+    const auto continues = [&](size_t i) { return (at(pos + i) & 0xC0) == 0x80; };
+    if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continues(1)) {
+        const char32_t c = (char32_t(lead & 0x1F) << 6) | (at(pos + 1) & 0x3F);
+        pos += 2;
+        return c;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && left >= 3) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        if (at(pos + 1) >= low && at(pos + 1) <= high && continues(2)) {
+            const char32_t c
+                = (char32_t(lead & 0x0F) << 12) | (char32_t(at(pos + 1) & 0x3F) << 6) | (at(pos + 2) & 0x3F);
+            pos += 3;
+            return c;
+        }
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && left >= 4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        if (at(pos + 1) >= low && at(pos + 1) <= high && continues(2) && continues(3)) {
+            const char32_t c = (char32_t(lead & 0x07) << 18) | (char32_t(at(pos + 1) & 0x3F) << 12)
+                | (char32_t(at(pos + 2) & 0x3F) << 6) | (at(pos + 3) & 0x3F);
+            pos += 4;
+            return c;
+        }
+    }
+    ++pos;
+    return StrayByteBase + lead;
+}
 
 // A LIKE pattern ("%" any run, "_" one character, an optional escape
 // character), folded once and matched against UTF-8 text without
@@ -31,18 +87,27 @@ public:
 
     bool matches(std::string_view utf8Text) const;
 
-    // The folded characters before the first wildcard.
-    std::u32string_view literalPrefix() const;
+    // The tokens before the first "%": folded characters, and AnyOne for
+    // each "_". A name can match only if it begins so.
+    std::u32string_view head() const { return std::u32string_view(tokens_).substr(0, pieceEnd_.front()); }
+    // True if the pattern holds no "%": the name must be the head exactly.
+    bool exact() const { return pieceEnd_.size() == 1; }
 
     static constexpr char32_t NoEscape = 0xFFFFFFFF;
+    // Wildcards live above the last Unicode code point, so no text holds them.
+    static constexpr char32_t AnyRun = 0x110000;
+    static constexpr char32_t AnyOne = 0x110001;
 
 private:
-    enum class Shape { Exact, Prefix, General };
+    bool matchesAt(size_t piece, std::string_view text, size_t& pos) const;
+    bool findFrom(size_t piece, std::string_view text, size_t& pos) const;
+    bool matchesAtEnd(size_t piece, std::string_view text, size_t from) const;
+    size_t pieceBegin(size_t piece) const { return piece == 0 ? 0 : pieceEnd_[piece - 1] + 1; }
 
-    bool matchesGeneral(std::string_view text) const;
-
-    std::u32string tokens_; // folded characters, AnyRun and AnyOne
-    Shape shape_ = Shape::General;
+    std::u32string tokens_;           // folded characters, AnyRun and AnyOne
+    std::vector<size_t> pieceEnd_;    // where each run between two "%" ends in tokens_
+    std::vector<size_t> pieceLength_; // characters in each run
+    const char32_t* fold_;
 };
 
 // Replaces like(pattern, text) and like(pattern, text, escape) on this

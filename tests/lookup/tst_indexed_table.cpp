@@ -1,93 +1,178 @@
 // The indexed table in front of the pensioner table gives exactly the rows
-// the table itself gives, for every kind of pattern, and uses the indexes.
+// the table itself gives, on card files that other programs made, and ends
+// every search; where its walk cannot be exact it stands aside and says why.
 #include "lookup/ado_connection.h"
+#include "lookup/ado_query.h"
+#include "lookup/data_error.h"
+#include "lookup/pensioner_query.h"
 #include "support/card_files.h"
-#include "tools/cards/card_generator.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
-#include <random>
+#include <sqlite3.h>
 
 using namespace lookup;
 
 namespace {
 
-const QString Search = QStringLiteral("SELECT rowid, delo, nampns, adres, pstind FROM %1 "
-                                      "WHERE (delo=:PD OR nampns LIKE :PF) ORDER BY nampns, rowid");
+// Names of every storage class and shape, written as SQL literals: both
+// cases, Ё/Е, Latin, Greek, beginnings of others, blanks at the end, NULs,
+// bytes that are not UTF-8, numbers and blobs, ties at the fifth row.
+const char* const AwkwardRows = R"(
+INSERT INTO cartN VALUES (1, 'Bob', 'a', '1'), (2, 'bob', 'a', '1'), (3, 'BOB', 'a', '1'), (4, 'Car', 'a', '1'),
+  (5, 'Tom', 'a', '1'), (6, 'SOS', 'a', '1'), (7, 'sos', 'a', '1'), (8, 'SOS ', 'a', '1'), (9, 'S', 'a', '1'),
+  (10, 'Иванов Иван', 'a', '1'), (11, 'иванов иван', 'a', '1'), (12, 'ИВАНОВ', 'a', '1'), (13, 'Иванова', 'a', '1'),
+  (14, 'Ив', 'a', '1'), (15, 'Иван', 'a', '1'), (16, 'Иван  ', 'a', '1'), (17, ' Иванов', 'a', '1'),
+  (18, 'Семёнов', 'a', '1'), (19, 'Семенов', 'a', '1'), (20, 'σοφία', 'a', '1'), (21, 'ΣΟΦΊΑ', 'a', '1'),
+  (22, '', 'a', '1'), (23, 'a' || char(0) || 'b', 'a', '1'), (24, 'a' || char(0) || 'c', 'a', '1'),
+  (25, CAST(x'D098FF' AS TEXT), 'a', '1'), (26, CAST(x'D0' AS TEXT), 'a', '1'), (27, CAST(x'C0AF' AS TEXT), 'a', '1'),
+  (28, x'00', 'a', '1'), (29, x'D098D0B2', 'a', '1'), (30, x'', 'a', '1'), (31, 100, 'a', '1'), (32, 1.5, 'a', '1'),
+  (0, NULL, 'без имени', '1'), (500, NULL, 'без имени', '2'), (0, 'Нулевой', 'a', '1'),
+  (9, 'Дубль', 'a', '1'), (8, 'Дубль', 'a', '1'), (7, 'Дубль', 'a', '1'), (500, 'Дубль', 'a', '1'),
+  (6, 'Дубль', 'a', '1'), (5, 'Дубль', 'a', '1'), (4, 'Дубль', 'a', '1'), (500, 'Пятисотый', NULL, NULL),
+  (NULL, 'Безномерной', 'a', '1'), (33, '_ван', 'a', '1'), (34, '100% Иванов', 'a', '1');
+)";
 
-std::vector<Card> trickyCards()
+const char* const Indexes = "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns, delo);";
+
+QStringList patterns()
 {
-    std::vector<Card> cards;
-    nadbavka::cards::CardGenerator generator(11);
-    for (int i = 0; i < 1500; ++i)
-        cards.push_back(generator.next());
-    long long n = 90000;
-    for (const char* name : {"ИВАНОВ ИВАН", "иванов иван", "Иванов Иван", "ИвАнОв иВаН", "Иванова", "Иван", "Ив",
-                             "Семёнов Пётр", "Семенов Петр", "СЕМЁНОВ", "ёжиков", "Ёжиков", "Ежиков", "Smith John",
-                             "SMITH", "smith", "SOS", "sos", "SoS", "SOS ", "S", "", " Иванов", "100% Иванов",
-                             "Ива_нов", "ᲀасильев", "Васильев", "σοφία", "ΣΟΦΊΑ", "Ÿves", "ÿves", "Zoë", "ZOË",
-                             "\xD0\x98\xFF\xFE", "\xD0\x98\xD0", "\xFF", "Дубль", "Дубль", "Дубль"})
-        cards.push_back({.delo = n++ % 3 == 0 ? 500 : n, .nampns = std::string(name), .adres = "a", .pstind = "1"});
-    cards.push_back({.delo = 0, .nampns = std::nullopt, .adres = "без имени", .pstind = "1"});
-    cards.push_back({.delo = 500, .nampns = "Пятисотый", .adres = std::nullopt, .pstind = std::nullopt});
-    return cards;
+    return {"%",
+            "",
+            "b",
+            "b%",
+            "B%",
+            "Bo%",
+            "bob",
+            "SOS",
+            "sos",
+            "S%",
+            "s_s",
+            "_",
+            "__%",
+            "_ob%",
+            "_ван%",
+            "_%ван%",
+            "%ов",
+            "%ван%",
+            "и%",
+            "И%",
+            "ив%",
+            "иван%",
+            "Иванов%",
+            "Иван %",
+            "Иван  %",
+            "е%",
+            "ё%",
+            "Семё%",
+            "σ%",
+            "Σ%",
+            "1%",
+            "10%",
+            "1.5%",
+            "%5",
+            "a%",
+            QStringLiteral("a") + QChar(0) + "%",
+            QStringLiteral("a") + QChar(0),
+            "Дубль",
+            "Дубль%",
+            "д%",
+            "Безн%",
+            QString(QChar(0xFFFD)) + "%",
+            "%ов%ан",
+            "Нул%",
+            "щщщ%"};
 }
 
-QStringList patterns(const std::vector<Card>& cards)
+QList<QVariant> parameterValues()
 {
-    QStringList all{"%", "", "SOS", "sos", "_", "__%", "%ов", "%ван%", "И%", "и%", "е%", "Ё%", "s%", "S_S",
-                    "Дубль", "100%", "100!%", "Ива_нов%", "σ%", "Σ%", "в%", "Я%", "я%", "z%", "Ÿ%", "ÿ%", "\xFF%",
-                    QString::fromUtf8("\xD0\x98\xFF"), "Иванов Иван Иванович Иванов%", "ИВАН%", "иВаН%"};
-    std::mt19937 random(5);
-    for (size_t i = 0; i < cards.size(); i += 37) {
-        if (!cards[i].nampns)
-            continue;
-        const QString name = QString::fromStdString(*cards[i].nampns);
-        const int length = 1 + static_cast<int>(random() % std::max<qsizetype>(1, name.size()));
-        QString prefix = name.left(length);
-        all << prefix + "%" << prefix.toLower() + "%" << prefix.toUpper() + "%";
-        for (QChar& c : prefix)
-            c = random() % 2 ? c.toUpper() : c.toLower();
-        all << prefix + "%" << QString(prefix).replace(QChar(u'е'), QChar(u'ё')) + "%" << name << name.toLower();
-    }
-    return all;
+    return {QVariant(0), QVariant(500.0), QVariant(4.0), QVariant(7.0)};
 }
 
-QList<QStringList> rows(AdoConnection& connection, const QString& table, const QVariant& pd, const QString& pf)
+// A file made by SQLite itself from the statements, as another program would.
+void makeFile(const QString& path, const QString& sql)
 {
-    std::vector<QVariant> values{pd, pf};
-    connection.expectParameters(values);
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString why = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+}
+
+// Every value of a row with its kind, so that a text never passes for a blob.
+QString describe(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    if (value.typeId() == QMetaType::QByteArray)
+        return QStringLiteral("x'%1'").arg(QString::fromLatin1(value.toByteArray().toHex()));
+    return QStringLiteral("%1:%2").arg(QString::fromLatin1(value.typeName()), value.toString());
+}
+
+QStringList directRows(AdoConnection& connection, const QString& sql, const QVariant& pd, const QString& pf)
+{
     QSqlQuery query(connection.database());
-    if (!query.prepare(Search.arg(table)))
-        qWarning() << query.lastError().text();
+    if (!query.prepare(sql))
+        return {QStringLiteral("prepare: ") + query.lastError().text()};
     query.bindValue(0, pd);
     query.bindValue(1, pf);
     if (!query.exec())
-        qWarning() << query.lastError().text();
-    QList<QStringList> all;
+        return {QStringLiteral("exec: ") + query.lastError().text()};
+    QStringList rows;
     while (query.next()) {
         QStringList row;
-        for (int i = 0; i < 5; ++i)
-            row << (query.value(i).isNull() ? QStringLiteral("<null>") : query.value(i).toString());
-        all << row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << describe(query.value(i));
+        rows << row.join(QLatin1Char('|'));
     }
-    return all;
+    return rows;
 }
 
-QString plan(AdoConnection& connection, const QVariant& pd, const QString& pf)
+// The search as the window runs it: the record source's query, its text and
+// its limit, through whatever the connection put in front of the table.
+QStringList programRows(AdoQuery& query, const QVariant& pd, const QString& pf)
 {
-    std::vector<QVariant> values{pd, pf};
-    connection.expectParameters(values);
-    QSqlQuery query(connection.database());
-    query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + Search.arg(QStringLiteral("cartN")));
-    query.bindValue(0, pd);
-    query.bindValue(1, pf);
-    query.exec();
-    QStringList steps;
-    while (query.next())
-        steps << query.value(3).toString();
-    return steps.join(QStringLiteral(" | "));
+    query.setParameter(0, pd);
+    query.setParameter(1, pf);
+    query.close();
+    try {
+        query.open();
+    } catch (const Error& e) {
+        return {QStringLiteral("open: ") + e.message()};
+    }
+    QStringList rows;
+    for (int r = 0; r < query.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < query.records()->columnCount(); ++c)
+            row << describe(query.records()->value(r, c));
+        rows << row.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+QString limited(const QString& sql)
+{
+    return sql + QStringLiteral("\nLIMIT %1").arg(PensionerRowLimit);
+}
+
+QString onTheTable(QString sql)
+{
+    return sql.replace(QStringLiteral("FROM cartN"), QStringLiteral("FROM main.cartN"));
+}
+
+int plainTableWarnings = 0;
+QtMessageHandler previousHandler = nullptr;
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QStringLiteral("поиск читает всю таблицу")))
+        ++plainTableWarnings;
+    previousHandler(type, context, message);
 }
 
 } // namespace
@@ -95,64 +180,123 @@ QString plan(AdoConnection& connection, const QVariant& pd, const QString& pf)
 class IndexedTable : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void sameRowsAsTheTableItself()
+    void awkwardFiles_data()
     {
-        const std::vector<Card> cards = trickyCards();
-        CardFolder data(cards);
-        AdoConnection connection(QStringLiteral("ADOCon"), data.database());
-        connection.indexTable(QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("plainBecause"); // empty: the walk serves the file
+        const QString rows = QString::fromUtf8(AwkwardRows);
+        const QString indexes = QString::fromUtf8(Indexes);
+        const auto file = [&](const char* name, const QString& nampns, const QString& because = {},
+                              const QString& index = QString::fromUtf8(Indexes), const QString& before = {}) {
+            QTest::newRow(name) << before + "CREATE TABLE cartN (delo INTEGER, nampns " + nampns
+                    + ", adres TEXT, pstind TEXT);" + rows
+                    + index << because;
+        };
+        file("TEXT", "TEXT");
+        file("TEXT COLLATE NOCASE", "TEXT COLLATE NOCASE");
+        file("TEXT COLLATE RTRIM", "TEXT COLLATE RTRIM");
+        file("no type: numbers and blobs stay", "");
+        file("no type, NOCASE", "COLLATE NOCASE");
+        file("BLOB, RTRIM", "BLOB COLLATE RTRIM");
+        file("VARCHAR(40) COLLATE nocase", "VARCHAR(40) COLLATE nocase");
+        file("name index without the number", "TEXT", {},
+             "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns);");
+        file("STRING: numeric names", "STRING", "сравнивает похожие на числа имена как числа");
+        file("INTEGER", "INTEGER", "сравнивает похожие на числа имена как числа");
+        file(
+            "name index in another order", "TEXT", "в порядке самого столбца",
+            "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns COLLATE NOCASE, delo);");
+        file("name index descending", "TEXT", "по возрастанию",
+             "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns DESC, delo);");
+        file("no index on the number", "TEXT", "нет индекса по delo",
+             "CREATE INDEX cartN_nampns ON cartN(nampns, delo);");
+        file("UTF-16", "TEXT", "UTF-16", indexes, "PRAGMA encoding = 'UTF-16le';");
+        QTest::newRow("a column called rowid")
+            << "CREATE TABLE cartN (rowid TEXT, delo INTEGER, nampns TEXT, adres TEXT, pstind TEXT);"
+               "INSERT INTO cartN VALUES ('x', 1, 'Bob', 'a', '1'), ('y', 2, 'bob', 'a', '1'), ('z', 0, 'Иван', 'a', "
+               "'1');"
+                + indexes
+            << QString();
+        QTest::newRow("without rowid")
+            << "CREATE TABLE cartN (delo INTEGER, nampns TEXT, adres TEXT, pstind TEXT, PRIMARY KEY (nampns, delo))"
+               " WITHOUT ROWID; INSERT INTO cartN VALUES (1, 'Bob', 'a', '1'), (2, 'bob', 'a', '1'), (0, 'Иван', 'a', "
+               "'1');"
+                + indexes
+            << "не читается";
+    }
+    void awkwardFiles()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, plainBecause);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carta.db"));
+        makeFile(path, sql);
+        plainTableWarnings = 0;
+        previousHandler = qInstallMessageHandler(countWarnings);
+        AdoConnection connection(QStringLiteral("ADOCon"), path);
+        indexPensionerTable(connection);
+        AdoQuery query(connection, QStringLiteral("ADOcart"), pensionerQuerySql(), PensionerRowLimit);
         connection.open();
-        QCOMPARE(connection.plainTableReason(), QString());
-        int compared = 0;
-        for (const QVariant& pd : {QVariant(0), QVariant(500.0), QVariant(123.0), QVariant(-1)}) {
-            for (const QString& pf : patterns(cards)) {
-                const auto indexed = rows(connection, QStringLiteral("cartN"), pd, pf);
-                const auto direct = rows(connection, QStringLiteral("main.cartN"), pd, pf);
-                QVERIFY2(indexed == direct, qPrintable(QStringLiteral("PD %1, PF '%2': %3 rows, table gives %4")
-                                                           .arg(pd.toString(), pf).arg(indexed.size()).arg(direct.size())));
-                ++compared;
+        connection.close();
+        connection.open(); // said once, not at every open
+        qInstallMessageHandler(previousHandler);
+        QCOMPARE(plainTableWarnings, plainBecause.isEmpty() ? 0 : 1);
+        QVERIFY2(connection.plainTableReason().contains(plainBecause), qPrintable(connection.plainTableReason()));
+        QCOMPARE(connection.plainTableReason().isEmpty(), plainBecause.isEmpty());
+
+        // Through the table's own name order the rows come exactly as the
+        // engine gives them from the table; with the rowid added as the last
+        // key the other plans of the indexed table must agree too.
+        const QString direct = onTheTable(limited(pensionerQuerySql()));
+        const QString total = QStringLiteral("SELECT rowid, delo, nampns, adres, pstind FROM %1 "
+                                             "WHERE (delo=:PD OR nampns LIKE :PF) ORDER BY nampns, rowid");
+        const bool rowidNamed = !sql.contains(QStringLiteral("rowid TEXT")) && !sql.contains(QStringLiteral("WITHOUT"));
+        for (const QVariant& pd : parameterValues()) {
+            for (const QString& pf : patterns()) {
+                const QString what = QStringLiteral("PD %1, PF '%2'").arg(pd.toString(), pf);
+                const QStringList expected = directRows(connection, direct, pd, pf);
+                const QStringList actual = programRows(query, pd, pf);
+                QVERIFY2(actual == expected,
+                         qPrintable(what + QStringLiteral("\n  program: ") + actual.join(" / ")
+                                    + QStringLiteral("\n    table: ") + expected.join(" / ")));
+                if (rowidNamed)
+                    QVERIFY2(directRows(connection, total.arg(QStringLiteral("cartN")), pd, pf)
+                                 == directRows(connection, total.arg(QStringLiteral("main.cartN")), pd, pf),
+                             qPrintable(what));
             }
         }
-        QVERIFY(compared > 400);
     }
 
     void searchesUseTheIndexes_data()
     {
         QTest::addColumn<QVariant>("pd");
         QTest::addColumn<QString>("pf");
-        QTest::addColumn<QString>("plan");
-        QTest::newRow("case number") << QVariant(123.0) << "SOS" << "MULTI-INDEX OR";
-        QTest::newRow("name beginning") << QVariant(0) << "иван%" << "MULTI-INDEX OR";
-        QTest::newRow("every name: name order, stops early") << QVariant(0) << "%" << "SCAN cartN VIRTUAL TABLE INDEX 3:";
+        QTest::newRow("case number") << QVariant(123.0) << "SOS";
+        QTest::newRow("name beginning") << QVariant(0) << "иван%";
+        QTest::newRow("every name") << QVariant(0) << "%";
+        QTest::newRow("one character, then letters") << QVariant(0) << "_ван%";
     }
     void searchesUseTheIndexes()
     {
         QFETCH(QVariant, pd);
         QFETCH(QString, pf);
-        QFETCH(QString, plan);
         CardFolder data(sampleCards());
         AdoConnection connection(QStringLiteral("ADOCon"), data.database());
-        connection.indexTable(QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
+        indexPensionerTable(connection);
         connection.open();
-        QVERIFY2(::plan(connection, pd, pf).startsWith(plan), qPrintable(::plan(connection, pd, pf)));
-    }
-
-    void withoutTheIndexesTheTableIsReadDirectly()
-    {
-        CardFolder data(sampleCards());
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
-            db.setDatabaseName(data.database());
-            QVERIFY(db.open());
-            QSqlQuery(db).exec(QStringLiteral("DROP INDEX cartN_nampns"));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
-        AdoConnection connection(QStringLiteral("ADOCon"), data.database());
-        connection.indexTable(QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
-        connection.open();
-        QVERIFY(connection.plainTableReason().contains(QStringLiteral("no index")));
-        QCOMPARE(rows(connection, QStringLiteral("cartN"), 0, QStringLiteral("иван%")).size(), 1);
+        connection.expectParameters({pd, pf});
+        QSqlQuery query(connection.database());
+        QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + limited(pensionerQuerySql())));
+        query.bindValue(0, pd);
+        query.bindValue(1, pf);
+        QVERIFY(query.exec());
+        QStringList steps;
+        while (query.next())
+            steps << query.value(3).toString();
+        // One walk in name order: no sort, and the engine stops after the rows it takes.
+        QCOMPARE(steps.size(), 1);
+        QVERIFY2(steps.front().startsWith(QStringLiteral("SCAN cartN VIRTUAL TABLE INDEX 4:pensioner ")),
+                 qPrintable(steps.front()));
     }
 };
 
