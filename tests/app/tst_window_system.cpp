@@ -85,10 +85,13 @@ private Q_SLOTS:
             preview = captionOf(window);
             QTimer::singleShot(0, window, &QWidget::close);
         });
-        QTimer::singleShot(60000, qApp, [] {
+        QTimer guard; // should the preview never show, the test still ends
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] {
             if (QWidget* modal = QApplication::activeModalWidget())
                 modal->close();
         });
+        guard.start(60000);
         QTest::mouseClick(w->BBPrint, Qt::LeftButton);
         QCOMPARE(status, QStringLiteral("Report Status"));
         QCOMPARE(preview, QStringLiteral("Report Preview"));
