@@ -10,6 +10,7 @@
 #include "letter/document_composer.h"
 #include "letter/document_list.h"
 #include "letter/letter_output.h"
+#include "letter/report_interface.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/data_source.h"
@@ -74,7 +75,7 @@ void TfmExampl::createComponents(const Locations& locations)
     Rv->setProjectFile(locations.reportProject);
     Rv->setEngine(RvSystem1);
     Con = new report::CustomConnection(this);
-    Con->setObjectName(QStringLiteral("Con"));
+    Con->setObjectName(QString::fromLatin1(letter::DocumentConnection));
 }
 
 void TfmExampl::bindControls()

@@ -1,6 +1,7 @@
 #include "letter/letter_output.h"
 
 #include "letter/document_list.h"
+#include "letter/report_interface.h"
 #include "lookup/ado_query.h"
 #include "lookup/variant_text.h"
 #include "report/customconnection.h"
@@ -24,9 +25,8 @@ QString pensionerText(const lookup::AdoQuery& pensioners, const char* column)
 void printLetter(const lookup::AdoQuery& pensioners, DocumentList& documents, report::ReportProject& project,
                  QWidget* focusAfterwards)
 {
-    project.SetParam(QStringLiteral("nampns"), pensionerText(pensioners, "nampns"));
-    project.SetParam(QStringLiteral("adr"), pensionerText(pensioners, "adres"));
-    project.SetParam(QStringLiteral("delo"), pensionerText(pensioners, "delo"));
+    for (const auto& [parameter, column] : PensionerParameters)
+        project.SetParam(QString::fromLatin1(parameter), pensionerText(pensioners, column));
     project.Open();
     project.Execute();
     project.ClearParams();
@@ -42,7 +42,8 @@ void openDocumentRows(report::CustomConnection& connection, const DocumentList& 
 
 void declareDocumentColumns(report::CustomConnection& connection)
 {
-    connection.WriteField(QStringLiteral("stroka"), report::DataType::dtString, 80, QStringLiteral("stroka"), QString());
+    const QString field = QString::fromLatin1(DocumentField);
+    connection.WriteField(field, report::DataType::dtString, DocumentFieldWidth, field, QString());
 }
 
 // A row past the end (read a second time without opening again) gets no
