@@ -98,7 +98,7 @@ void PreviewDialog::resizeToShowPage()
     const int frame = 2 * view->frameWidth();
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view->verticalScrollBar());
     const QSize available = screen->availableSize();
-    const int chrome = bar_->sizeHint().height() + (status_->isVisible() ? status_->sizeHint().height() : 0);
+    const int chrome = bar_->sizeHint().height(); // the line under the pages shows only after a print
     const int pagesHeight = int(std::ceil(pages.height())) + frame;
     const int height = std::min(chrome + pagesHeight, available.height() * 9 / 10);
     const bool verticalBar = pagesHeight > height - chrome;
@@ -234,6 +234,8 @@ void PreviewDialog::addOutcomeLine()
     outcome_ = new QLabel(status_);
     outcome_->setObjectName(QStringLiteral("outcomeLine"));
     outcome_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long message takes a second line rather than widening the window.
+    outcome_->setWordWrap(true);
     status_->addWidget(outcome_, 1);
     status_->hide();
     layout()->addWidget(status_);

@@ -335,7 +335,9 @@ void TestReportOutput::printFailureIsReported() {
     QString boxTitle;
     bool openAfterMessage = false;
     QString outcome;
+    QList<int> widths;
     const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
+        widths << preview->width();
         whenModal([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
                   [&](QWidget* w) {
                       auto* box = qobject_cast<QMessageBox*>(w);
@@ -346,10 +348,14 @@ void TestReportOutput::printFailureIsReported() {
         QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
         openAfterMessage = preview->isVisible();
         outcome = preview->outcomeLine()->isVisible() ? preview->outcomeLine()->text() : QString();
+        QApplication::processEvents();
+        widths << preview->width();
         QTest::keyClick(preview, Qt::Key_Escape);
     });
 
     QVERIFY(returned);
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths[1], widths[0]); // a long message does not widen the window past its buttons
     if (refusingQueue)
         QVERIFY2(shownText.contains(message), qPrintable(shownText));
     else
