@@ -2,6 +2,7 @@
 
 #include "lookup/ado_query.h"
 #include "lookup/grid_columns_model.h"
+#include "lookup/shown_text.h"
 
 #include <QDataWidgetMapper>
 #include <QEvent>
@@ -63,9 +64,14 @@ void DataSource::showRow(int row)
         mapper_->setCurrentIndex(row);
     }
     for (const Binding& b : bindings_) {
-        if (auto* memo = qobject_cast<QPlainTextEdit*>(b.control)) {
+        auto* memo = qobject_cast<QPlainTextEdit*>(b.control);
+        const QString whole = wholeText(b.field);
+        b.control->setToolTip(tooLongToShow(whole) ? cutNote(whole.size(), memo != nullptr) : QString());
+        if (memo) {
             memo->document()->setModified(false);
-            memo->setReadOnly(row < 0);
+            memo->setReadOnly(row < 0 || tooLongToShow(whole));
+        } else if (auto* line = qobject_cast<QLineEdit*>(b.control)) {
+            line->setCursorPosition(0); // a name longer than the box shows its beginning
         }
     }
     // The grid tells the query of its new row, which is this one: no loop.
@@ -83,11 +89,18 @@ void DataSource::clearControls()
     }
 }
 
+// The current row's value as a bound control would show it whole.
+QString DataSource::wholeText(const QString& field) const
+{
+    return displayText(query_.records()->value(query_.currentRow(), query_.records()->columnOf(field)));
+}
+
 void DataSource::submitMemo(QPlainTextEdit* memo, const QString& field)
 {
     const int row = query_.currentRow();
     const int column = query_.records()->columnOf(field);
-    if (!memo->document()->isModified() || row < 0 || column < 0)
+    // A memo that shows only the beginning of the value never stands in for it.
+    if (!memo->document()->isModified() || row < 0 || column < 0 || tooLongToShow(wholeText(field)))
         return;
     memo->document()->setModified(false);
     query_.records()->setData(query_.records()->index(row, column), memo->toPlainText());

@@ -17,7 +17,8 @@ class GridColumnsModel;
 // grid's current row and the query's in step. While there is no current
 // row the controls are empty. The one editable bound control, a memo,
 // puts what the operator typed into the fetched row when the focus leaves
-// it; nothing goes to the database.
+// it; nothing goes to the database. A value too long to show whole is
+// shown cut (shown_text.h), and a memo showing one takes no typing.
 class DataSource : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +42,7 @@ private:
     void remap();
     void showRow(int row);
     void clearControls();
+    QString wholeText(const QString& field) const;
     void submitMemo(QPlainTextEdit* memo, const QString& field);
 
     AdoQuery& query_;

@@ -1,6 +1,7 @@
 #include "lookup/grid_columns_model.h"
 
 #include "lookup/ado_query.h"
+#include "lookup/shown_text.h"
 
 namespace lookup {
 
@@ -47,7 +48,7 @@ QVariant GridColumnsModel::data(const QModelIndex& index, int role) const
     const int source = sourceColumn(index.column());
     if (source < 0)
         return {};
-    return displayText(query_.records()->value(index.row(), source));
+    return shownText(displayText(query_.records()->value(index.row(), source)));
 }
 
 QVariant GridColumnsModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,5 +1,6 @@
 #include "lookup/record_set.h"
 
+#include "lookup/shown_text.h"
 #include "lookup/variant_text.h"
 
 namespace lookup {
@@ -45,7 +46,7 @@ int RecordSet::columnCount(const QModelIndex& parent) const
 QVariant RecordSet::data(const QModelIndex& index, int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return displayText(value(index.row(), index.column()));
+        return shownText(displayText(value(index.row(), index.column())));
     return {};
 }
 

@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "lookup/ado_query.h"
 #include "lookup/message_box.h"
+#include "lookup/shown_text.h"
 #include "support/modal_boxes.h"
 #include "support/odd_cards.h"
 #include "support/operator_input.h"
@@ -641,8 +642,9 @@ private Q_SLOTS:
         click(window.BBFIO);
         QCOMPARE(boxes.texts(), found.isEmpty() ? QStringList{"Нет такого пенсионера в ЛСК!"} : QStringList{});
         QCOMPARE(gridCaseNumbers(&window), found);
+        // A name too long to show whole shows its beginning (tst_long_values).
         if (!found.isEmpty() && found.first() != oddcards::InvalidUtf8)
-            QCOMPARE(window.DBENampns->text(), QString::fromUtf8(oddcards::name(found.first())));
+            QCOMPARE(window.DBENampns->text(), lookup::shownText(QString::fromUtf8(oddcards::name(found.first()))));
         QVERIFY(OperatorInput::of(window) == before);
     }
 
