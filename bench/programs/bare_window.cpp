@@ -1,9 +1,7 @@
-// The floor for start-up: a bare Qt program that opens an empty window
-// (with "text": one line of text, so that it loads a font as well); says
-// "activated" when it is and ends at once.
+// A reference for start-up: a bare Qt program that opens an empty window;
+// says "activated" when it is and ends at once.
 #include <QApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QWidget>
 #include <cstdio>
 #include <unistd.h>
@@ -29,10 +27,6 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QWidget window;
-    if (argc > 1) {
-        auto* label = new QLabel(QStringLiteral("Введите номер пенсионного дела"), &window);
-        label->adjustSize();
-    }
     Activated activated;
     window.installEventFilter(&activated);
     window.resize(780, 529);
