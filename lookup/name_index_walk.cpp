@@ -44,11 +44,16 @@ NameIndexWalk::NameIndexWalk(const LikePattern& pattern, NameCollation collation
     }
     ++reach_;
     exactToTheEnd_ = pattern.exact() && items_.size() == head.size();
-    completion_.resize(items_.size() + 1);
-    for (size_t i = items_.size(); i-- > 0;) {
+    completionFrom_.resize(items_.size() + 1);
+    completionTo_.resize(items_.size() + 1);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        completionFrom_[i] = smallestKeys_.size();
         if (!items_[i].anyOne)
-            completion_[i] = items_[i].keys.front() + completion_[i + 1];
+            smallestKeys_ += items_[i].keys.front();
     }
+    completionFrom_.back() = completionTo_.back() = smallestKeys_.size();
+    for (size_t i = items_.size(); i-- > 0;)
+        completionTo_[i] = items_[i].anyOne ? completionFrom_[i] : completionTo_[i + 1];
     offsets_.resize(items_.size() + 1);
 }
 
@@ -146,12 +151,18 @@ NameIndexWalk::Next NameIndexWalk::backtrack(std::string_view key, size_t level,
             if (std::string_view(writing) > rest) {
                 target.assign(key.substr(0, offset));
                 target += writing;
-                target += completion_[at + 1];
+                target += completion(at + 1);
                 return Next::Seek;
             }
         }
     }
     return Next::End;
+}
+
+// The smallest keys of items i.. up to the next AnyOne.
+std::string_view NameIndexWalk::completion(size_t item) const
+{
+    return std::string_view(smallestKeys_).substr(completionFrom_[item], completionTo_[item] - completionFrom_[item]);
 }
 
 // The smallest key after every key that begins with prefix.

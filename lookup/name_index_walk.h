@@ -29,7 +29,7 @@ public:
     };
 
     // The smallest key that a matching name can have.
-    const std::string& start() const { return completion_.front(); }
+    std::string start() const { return std::string(completion(0)); }
     // After reading a name (text in this order, or a blob's bytes).
     Next after(std::string_view name, std::string& target) const;
     // After a name that begins as the pattern does but does not match it.
@@ -46,10 +46,17 @@ private:
     bool mayJumpAt(std::string_view key, size_t offset) const;
     Next backtrack(std::string_view key, size_t level, std::string& target) const;
     bool successor(std::string_view prefix, std::string& target) const;
+    std::string_view completion(size_t item) const;
 
     NameCollation collation_;
     std::vector<Item> items_;             // the pattern's beginning, as far as the order can follow it
-    std::vector<std::string> completion_; // the smallest keys of items i.., up to the next AnyOne
+    // The smallest key of every item, one after the other; item i's
+    // completion runs from completionFrom_[i] to the next AnyOne. One text
+    // rather than one per item: a long pattern would otherwise cost the
+    // square of its length.
+    std::string smallestKeys_;
+    std::vector<size_t> completionFrom_;
+    std::vector<size_t> completionTo_;
     bool exactToTheEnd_ = false;          // the pattern is its beginning, with no "%"
     size_t reach_ = 0;                    // how many bytes of a key the items can look at
     mutable std::string lowered_;
