@@ -1,12 +1,16 @@
 # The Debian packages, two from one build (`cpack -G DEB` in a build tree):
 #  - nadbavka, for the department's workstations: what app/ installs (the
 #    program, its desktop entry, icons, the letter's report project), its
-#    AppStream metainfo and its manual page;
-#  - nadbavka-admin, for the administrator: the tools that fill and refresh
-#    the pensioner database and render the letter, their manual pages and
-#    the examples of a nightly refresh.
-# The tools need libraries a workstation has no use for (libmdb reads the
-# Access card file) and write the database, which a workstation never does.
+#    AppStream metainfo and manual page, and nadbavka-report, which checks
+#    an edited report project and renders a sample letter;
+#  - nadbavka-admin, for the file server where the database is refreshed:
+#    the tools that fill the pensioner database, their manual pages and the
+#    examples of a nightly refresh.
+# The database tools need libraries a workstation has no use for (libmdb
+# reads the Access card file) and write the database, which a workstation
+# never does. nadbavka-report needs Qt and the letter's fonts, as the
+# program does: with the program it costs a workstation nothing, and the
+# file server needs no window system for its nightly import.
 # Neither package has maintainer scripts, so installing or removing them
 # never touches the data folder. Every tool is packaged only where it is
 # built: the Access reader and libpq are optional at configure time.
@@ -16,9 +20,15 @@ set(nadbavka_doc_dir ${CMAKE_INSTALL_DATADIR}/doc)
 set(nadbavka_man_dir ${CMAKE_INSTALL_MANDIR}/man1)
 set(nadbavka_docs_built ${CMAKE_BINARY_DIR}/package-docs)
 
-# The administrator's tools that this build has.
+# The tools that this build has, by package.
+set(nadbavka_workstation_tools)
 set(nadbavka_admin_tools)
-foreach(tool IN ITEMS nadbavka-import nadbavka-load-postgres nadbavka-report)
+foreach(tool IN ITEMS nadbavka-report)
+  if(TARGET ${tool})
+    list(APPEND nadbavka_workstation_tools ${tool})
+  endif()
+endforeach()
+foreach(tool IN ITEMS nadbavka-import nadbavka-load-postgres)
   if(TARGET ${tool})
     list(APPEND nadbavka_admin_tools ${tool})
   endif()
@@ -68,8 +78,14 @@ nadbavka_package_docs(nadbavka workstation)
 nadbavka_manual_page(nadbavka workstation)
 install(FILES ${PROJECT_SOURCE_DIR}/app/desktop/org.example.nadbavka.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT workstation)
+if(nadbavka_workstation_tools)
+  install(TARGETS ${nadbavka_workstation_tools} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT workstation)
+  foreach(tool IN LISTS nadbavka_workstation_tools)
+    nadbavka_manual_page(${tool} workstation)
+  endforeach()
+endif()
 
-# --- nadbavka-admin: the administrator's tools --------------------------------
+# --- nadbavka-admin: the database tools ----------------------------------------
 if(nadbavka_admin_tools)
   install(TARGETS ${nadbavka_admin_tools} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT admin)
   foreach(tool IN LISTS nadbavka_admin_tools)
@@ -88,7 +104,7 @@ endif()
 # (the package step builds that alone, not the tests).
 add_custom_target(package-docs ALL DEPENDS ${nadbavka_compressed_docs})
 add_custom_target(deb-contents)
-add_dependencies(deb-contents nadbavka package-docs ${nadbavka_admin_tools})
+add_dependencies(deb-contents nadbavka package-docs ${nadbavka_workstation_tools} ${nadbavka_admin_tools})
 
 # --- CPack --------------------------------------------------------------------
 set(CPACK_GENERATOR DEB)
@@ -128,6 +144,12 @@ ${NADBAVKA_DATABASE_IN_EFFECT}
 and the letter's report project from the data folder's RAV/Lomb.rav. The
 shipped report project is in /usr/share/nadbavka/Lomb.rav, to be copied
 there. The program never writes to the data folder.")
+if(TARGET nadbavka-report)
+  string(APPEND CPACK_DEBIAN_WORKSTATION_DESCRIPTION "
+
+For the administrator, nadbavka-report checks an edited report project
+as the program loads it and renders a sample letter from it.")
+endif()
 
 set(CPACK_DEBIAN_ADMIN_PACKAGE_NAME nadbavka-admin)
 set(CPACK_DEBIAN_ADMIN_PACKAGE_SOURCE nadbavka)
@@ -135,11 +157,9 @@ set(CPACK_DEBIAN_ADMIN_PACKAGE_SECTION admin)
 # One paragraph for each tool of this build. CPack formats the text: a
 # blank line between paragraphs, no line beginning with a blank.
 set(nadbavka_about_nadbavka-import
-    "nadbavka-import turns the Access card file (carta.mdb) or its CSV\nexport into the program's SQLite database, renamed into place.")
+    "nadbavka-import turns the Access card file (carta.mdb) or its CSV\nexport into the program's SQLite database, renamed into place, or into\nits table on a PostgreSQL server.")
 set(nadbavka_about_nadbavka-load-postgres
     "nadbavka-load-postgres puts the pensioner table, with the program's\nschema, on a PostgreSQL server.")
-set(nadbavka_about_nadbavka-report
-    "nadbavka-report renders a report project, such as the letter's, for\nchecking it after an edit.")
 set(CPACK_DEBIAN_ADMIN_DESCRIPTION
   "administrator's tools for the Nadbavka pensioner database
 The tools with which the administrator of the pension service department
