@@ -2,9 +2,10 @@
 // window's controls in code (the same kinds, places, faces, sizes and
 // texts, the hidden ones too), with no window definition, no database and
 // no translations; says "activated" when the window is and ends at once.
+#include "exit_when_activated.h"
+
 #include <QApplication>
 #include <QCheckBox>
-#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <cstdio>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -139,19 +138,6 @@ QWidget* make(const Control& c, QWidget* parent)
     return nullptr;
 }
 
-class Activated : public QObject {
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::WindowActivate) {
-            std::fputs("activated\n", stdout);
-            std::fflush(stdout);
-            _exit(0);
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,7 +162,7 @@ int main(int argc, char** argv)
             w->hide();
         made.push_back(w);
     }
-    Activated activated;
+    ExitWhenActivated activated;
     window.installEventFilter(&activated);
     window.resize(780, 529);
     window.show();
