@@ -22,6 +22,22 @@ const std::vector<BenchSearch>& benchSearches()
     return all;
 }
 
+const std::vector<BenchSearch>& patternSearches()
+{
+    static const std::vector<BenchSearch> all{
+        {"one letter (с%)", false, QStringLiteral("с%")},
+        {"letter, %, letter (с%в%)", false, QStringLiteral("с%в%")},
+        {"no name begins so (щщщ%)", false, QStringLiteral("щщщ%")},
+        {"_ then letters (_мирнов%)", false, QStringLiteral("_мирнов%")},
+        {"_ then no match (_щщщ%)", false, QStringLiteral("_щщщ%")},
+        {"% then letters (%ильич%)", false, QStringLiteral("%ильич%"), false, false},
+        {"% then no match (%щщщ%)", false, QStringLiteral("%щщщ%"), false, false},
+        {"% then no ending (%щщщ)", false, QStringLiteral("%щщщ"), false, false},
+        {"many _ then no match (15 _, щ%)", false, QStringLiteral("_______________щ%"), false, false},
+    };
+    return all;
+}
+
 namespace {
 
 struct Source {
@@ -52,17 +68,27 @@ lookup::AdoQuery& recordSourceOn(const QString& connectionString)
 
 void closeRecordSources() { sources().clear(); }
 
+namespace {
+
+void runSearch(lookup::AdoQuery& query, const BenchSearch& search, double caseNumber)
+{
+    query.setParameter(0, search.byCaseNumber ? QVariant(caseNumber) : QVariant(0));
+    query.setParameter(1, search.pattern);
+    query.close();
+    query.open();
+    benchmark::DoNotOptimize(query.rowCount());
+}
+
+} // namespace
+
 void timeSearch(benchmark::State& state, lookup::AdoQuery& query, const BenchSearch& search, double caseNumber,
                 const QString& resultKey)
 {
+    runSearch(query, search, caseNumber); // warms the page cache, as the stock tool's first run does; not counted
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        query.setParameter(0, search.byCaseNumber ? QVariant(caseNumber) : QVariant(0));
-        query.setParameter(1, search.pattern);
-        query.close();
-        query.open();
-        benchmark::DoNotOptimize(query.rowCount());
+        runSearch(query, search, caseNumber);
         Results::instance().add(resultKey, double(timer.nsecsElapsed()) / 1e9);
     }
     state.counters["rows"] = query.rowCount();

@@ -14,8 +14,11 @@ struct BenchSearch {
     bool byCaseNumber;
     QString pattern; // PF; PD is the case number, or 0 for a name search
     bool missing = false;
+    bool fromIndex = true; // answered from an index; else the table must be read
 };
 const std::vector<BenchSearch>& benchSearches();
+// Name patterns of other shapes: short beginnings, wildcards first, no match.
+const std::vector<BenchSearch>& patternSearches();
 
 // The program's record source on a database, opened once as the program
 // does and kept; all of them closed by closeRecordSources(), which must run

@@ -35,11 +35,11 @@ public:
         return sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
     }
     sqlite3_stmt* get() const { return stmt_; }
-    // The bytes of a text or blob column, without converting the value.
-    std::string_view bytes(int column) const
+    // The bytes of a text or blob column (of that type), without converting the value.
+    std::string_view bytes(int column, int type) const
     {
-        const void* data = sqlite3_column_type(stmt_, column) == SQLITE_BLOB ? sqlite3_column_blob(stmt_, column)
-                                                                             : sqlite3_column_text(stmt_, column);
+        const void* data
+            = type == SQLITE_BLOB ? sqlite3_column_blob(stmt_, column) : sqlite3_column_text(stmt_, column);
         return {data ? static_cast<const char*>(data) : "", static_cast<size_t>(sqlite3_column_bytes(stmt_, column))};
     }
 
@@ -195,7 +195,8 @@ struct Cursor {
     Statement scan; // rowid, name, number of the entries in turn
     Statement row;  // the whole current row, read only when asked for
     bool rowLoaded = false;
-    bool fromScan = true; // the current row is scan's, else only its rowid is known
+    bool fromScan = true;      // the current row is scan's, else only its rowid is known
+    bool scanHasNumber = true; // scan gives the number too (the walk reads only rowid and name)
     sqlite3_int64 rowid = 0;
     bool eof = true;
 
@@ -208,6 +209,8 @@ struct Cursor {
     std::vector<sqlite3_int64> nameless; // numbered cards without a name, which come first
     size_t nextNameless = 0;
     std::string target;
+    std::string wanted;          // where the walk wants to seek to
+    int entriesBeforeWanted = 0; // entries read in a row that it wanted to seek past
 
     ~Cursor()
     {
@@ -425,48 +428,72 @@ bool numberMatches(const Cursor& c)
     return matches;
 }
 
+// A seek costs as much as reading a few dozen entries: the walk reads on
+// towards the place it wants until that many entries in a row turned out to
+// lie before the same place. Where few names lie between one place and the
+// next (a pattern of many "_"), it never seeks.
+constexpr int EntriesBeforeSeeking = 32;
+
+bool worthSeeking(Cursor& c)
+{
+    if (c.target != c.wanted) {
+        c.wanted = c.target;
+        c.entriesBeforeWanted = 0;
+    }
+    return ++c.entriesBeforeWanted >= EntriesBeforeSeeking;
+}
+
 // Reads on to the next entry that is a numbered card or whose name matches.
 int walkOn(Cursor& c)
 {
+    sqlite3_stmt* scan = c.scan.get();
     for (;;) {
-        const int rc = sqlite3_step(c.scan.get());
+        const int rc = sqlite3_step(scan);
         if (rc != SQLITE_ROW) {
             c.eof = true;
             return rc == SQLITE_DONE ? SQLITE_OK : fail(&c.table->base, c.table->db);
         }
-        c.rowid = sqlite3_column_int64(c.scan.get(), 0);
-        const auto card = c.numberedByRowid.find(c.rowid);
-        if (card != c.numberedByRowid.end() && !c.numbered[card->second].given) {
-            c.numbered[card->second].given = true;
-            return SQLITE_OK;
+        if (c.firstNotGiven < c.numbered.size()) {
+            const auto card = c.numberedByRowid.find(sqlite3_column_int64(scan, 0));
+            if (card != c.numberedByRowid.end() && !c.numbered[card->second].given) {
+                c.numbered[card->second].given = true;
+                c.rowid = card->first;
+                return SQLITE_OK;
+            }
         }
         Target next;
-        const int type = sqlite3_column_type(c.scan.get(), 1);
+        const int type = sqlite3_column_type(scan, 1);
         if (!c.pattern) {
             // Nothing but numbered cards is wanted.
         } else if (type == SQLITE_NULL) {
             continue;
         } else if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
-            if (numberMatches(c))
-                return SQLITE_OK;
-            continue; // numbers are in numeric order, not in their text's
+            if (!numberMatches(c))
+                continue; // numbers are in numeric order, not in their text's
+            c.rowid = sqlite3_column_int64(scan, 0);
+            return SQLITE_OK;
         } else {
             const bool blob = type == SQLITE_BLOB;
             const NameIndexWalk& walk = blob ? *c.blobWalk : *c.textWalk;
-            const std::string_view name = c.scan.bytes(1);
+            const std::string_view name = c.scan.bytes(1, type);
             auto step = walk.after(name, c.target);
             if (step == NameIndexWalk::Next::Test) {
-                if (c.pattern->matches(name))
+                if (c.pattern->matchesAfter(name, walk.fittedTokens(), walk.fittedBytes())) {
+                    c.rowid = sqlite3_column_int64(scan, 0);
                     return SQLITE_OK;
+                }
                 step = walk.afterMismatch(name, c.target);
             }
             if (step == NameIndexWalk::Next::Step)
+                continue;
+            if (step == NameIndexWalk::Next::Seek && !worthSeeking(c))
                 continue;
             if (step == NameIndexWalk::Next::Seek)
                 next = {blob ? Target::Kind::Blob : Target::Kind::Text, c.target};
             else if (!blob)
                 next = {Target::Kind::Blob, c.blobWalk->start()}; // the blobs follow every text
         }
+        c.entriesBeforeWanted = 0;
         switch (jump(c, next)) {
         case Jump::Done:
             c.eof = true;
@@ -532,9 +559,11 @@ int startSearch(Cursor& c, sqlite3_value* number, const unsigned char* pattern, 
         c.textWalk.emplace(*c.pattern, t.layout.nameOrder);
         c.blobWalk.emplace(*c.pattern, NameCollation::Binary);
     }
+    c.scanHasNumber = false;
     if ((number && readNumberedCards(c, number) != SQLITE_OK)
-        || c.scan.prepare(
-               t.db, "SELECT " + t.entries + " FROM " + t.fromIndex + " WHERE " + t.name + " >= ?1 ORDER BY " + t.name)
+        || c.scan.prepare(t.db,
+                          "SELECT " + t.layout.rowid + ", " + t.name + " FROM " + t.fromIndex + " WHERE " + t.name
+                              + " >= ?1 ORDER BY " + t.name)
             != SQLITE_OK)
         return fail(&c.table->base, t.db);
     if (!c.nameless.empty()) {
@@ -606,6 +635,7 @@ int filter(sqlite3_vtab_cursor* base, int plan, const char* planText, int argc, 
     c.nameless.clear();
     c.mode = Mode::Rows;
     c.fromScan = true;
+    c.scanHasNumber = true;
     c.rowLoaded = false;
     c.eof = false;
     if (plan == PensionerSearch)
@@ -649,7 +679,7 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
     const CardTableLayout& layout = c.table->layout;
     if (c.fromScan && index == layout.name) {
         sqlite3_result_value(context, sqlite3_column_value(c.scan.get(), 1));
-    } else if (c.fromScan && index == layout.number) {
+    } else if (c.fromScan && c.scanHasNumber && index == layout.number) {
         sqlite3_result_value(context, sqlite3_column_value(c.scan.get(), 2));
     } else {
         if (!c.rowLoaded && loadRow(c) != SQLITE_OK)

@@ -5,6 +5,8 @@
 namespace lookup {
 namespace {
 
+constexpr size_t MostAnyOnesFollowed = 10;
+
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
@@ -22,10 +24,14 @@ std::string keyFor(std::string writing, NameCollation collation)
 NameIndexWalk::NameIndexWalk(const LikePattern& pattern, NameCollation collation) : collation_(collation)
 {
     const std::u32string_view head = pattern.head();
+    size_t anyOnes = 0;
     for (const char32_t token : head) {
         // A stray byte can begin a longer character, and NOCASE compares
         // nothing after a NUL: the walk follows the pattern only up to them.
-        if (isStrayByte(token) || (token == 0 && collation == NameCollation::NoCase))
+        // After many "_" nearly every name begins differently: reading them
+        // all is cheaper than seeking past each.
+        if (isStrayByte(token) || (token == 0 && collation == NameCollation::NoCase)
+            || (token == LikePattern::AnyOne && ++anyOnes > MostAnyOnesFollowed))
             break;
         Item item;
         item.anyOne = token == LikePattern::AnyOne;
@@ -77,8 +83,10 @@ size_t NameIndexWalk::fit(std::string_view key) const
         if (pos >= key.size())
             return level;
         if (items_[level].anyOne) {
-            if (isStrayByte(nextUtf8Character(key, pos)) && strayAt_ == items_.size())
-                strayAt_ = level;
+            const size_t before = pos;
+            skipUtf8Character(key, pos);
+            if (pos == before + 1 && static_cast<unsigned char>(key[before]) >= 0x80 && strayAt_ == items_.size())
+                strayAt_ = level; // one byte of 0x80 or more is a stray byte
             continue;
         }
         const auto& keys = items_[level].keys;

@@ -32,6 +32,9 @@ public:
     std::string start() const { return std::string(completion(0)); }
     // After reading a name (text in this order, or a blob's bytes).
     Next after(std::string_view name, std::string& target) const;
+    // After Test: how much of the pattern's head the name was found to begin with.
+    size_t fittedTokens() const { return items_.size(); }
+    size_t fittedBytes() const { return offsets_.back(); }
     // After a name that begins as the pattern does but does not match it.
     Next afterMismatch(std::string_view name, std::string& target) const;
 

@@ -1,6 +1,8 @@
 #include "lookup/unicode_like.h"
 
 #include <QChar>
+#include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace lookup {
@@ -111,6 +113,44 @@ LikePattern::LikePattern(std::string_view pattern, char32_t escape) : fold_(like
     }
     pieceEnd_.push_back(tokens_.size());
     pieceLength_.push_back(length);
+    prepareByteSearch();
+}
+
+// Where every writing of a letter is well-formed UTF-8 and all have one
+// length (a letter folds only within its script, so they do), a run can be
+// looked for byte by byte: such a writing begins only where a character
+// begins, and reads back as that letter.
+void LikePattern::prepareByteSearch()
+{
+    writings_.resize(tokens_.size());
+    for (size_t t = 0; t < tokens_.size(); ++t) {
+        if (tokens_[t] == AnyRun || tokens_[t] == AnyOne || isStrayByte(tokens_[t]))
+            continue;
+        std::vector<std::string> writings = likeVariants(tokens_[t]);
+        const bool oneLength = std::all_of(writings.begin(), writings.end(),
+                                           [&](const std::string& w) { return w.size() == writings.front().size(); });
+        if (oneLength)
+            writings_[t] = std::move(writings);
+    }
+    lastBytes_.resize(pieceEnd_.size());
+    for (size_t piece = 1; piece < pieceEnd_.size(); ++piece) {
+        const size_t first = pieceBegin(piece);
+        if (first == pieceEnd_[piece])
+            continue;
+        for (const std::string& writing : writings_[first]) {
+            if (lastBytes_[piece].find(writing.back()) == std::string::npos)
+                lastBytes_[piece] += writing.back();
+        }
+    }
+}
+
+bool LikePattern::writtenAt(size_t token, std::string_view text, size_t pos) const
+{
+    for (const std::string& writing : writings_[token]) {
+        if (text.compare(pos, writing.size(), writing) == 0)
+            return true;
+    }
+    return false;
 }
 
 namespace {
@@ -129,12 +169,22 @@ inline char32_t foldedAt(std::string_view text, size_t& pos, const char32_t* fol
 
 } // namespace
 
-// The tokens of one run between two "%", in turn from pos; pos ends after them.
-bool LikePattern::matchesAt(size_t piece, std::string_view text, size_t& pos) const
+// Tokens [from, to) in turn from pos; pos ends after them.
+bool LikePattern::matchesTokens(size_t from, size_t to, std::string_view text, size_t& pos) const
 {
-    for (size_t t = pieceBegin(piece); t < pieceEnd_[piece]; ++t) {
+    for (size_t t = from; t < to; ++t) {
         if (pos >= text.size())
             return false;
+        if (tokens_[t] == AnyOne) {
+            skipUtf8Character(text, pos);
+            continue;
+        }
+        if (!writings_[t].empty()) {
+            if (!writtenAt(t, text, pos))
+                return false;
+            pos += writings_[t].front().size();
+            continue;
+        }
         const char32_t c = foldedAt(text, pos, fold_);
         if (tokens_[t] != AnyOne && tokens_[t] != c)
             return false;
@@ -142,25 +192,46 @@ bool LikePattern::matchesAt(size_t piece, std::string_view text, size_t& pos) co
     return true;
 }
 
+// The run at pos exactly; pos ends after it.
+bool LikePattern::matchesAt(size_t piece, std::string_view text, size_t& pos) const
+{
+    return matchesTokens(pieceBegin(piece), pieceEnd_[piece], text, pos);
+}
+
 // The leftmost place from pos where a run matches; pos ends after it. For
 // runs between two "%" the leftmost place is always the right one.
 bool LikePattern::findFrom(size_t piece, std::string_view text, size_t& pos) const
 {
-    const char32_t first = tokens_[pieceBegin(piece)];
-    const size_t rest = pieceBegin(piece) + 1;
-    for (size_t start = pos; start < text.size();) {
-        const char32_t c = foldedAt(text, start, fold_);
-        if (first != AnyOne && first != c)
-            continue;
-        size_t at = start;
-        bool all = true;
-        for (size_t t = rest; all && t < pieceEnd_[piece]; ++t) {
-            if (at >= text.size())
-                return false; // a later start has even less text left
-            const char32_t d = foldedAt(text, at, fold_);
-            all = tokens_[t] == AnyOne || tokens_[t] == d;
+    const size_t first = pieceBegin(piece);
+    if (!lastBytes_[piece].empty()) {
+        // From one last byte of a writing of the first letter to the next.
+        const size_t length = writings_[first].front().size();
+        for (size_t from = pos + length - 1; from < text.size();) {
+            const char* hit = nullptr;
+            for (const char byte : lastBytes_[piece]) {
+                const auto* found = static_cast<const char*>(std::memchr(text.data() + from, byte, text.size() - from));
+                if (found && (!hit || found < hit))
+                    hit = found;
+            }
+            if (!hit)
+                return false;
+            const size_t end = static_cast<size_t>(hit - text.data()) + 1;
+            size_t at = end;
+            if (writtenAt(first, text, end - length) && matchesTokens(first + 1, pieceEnd_[piece], text, at)) {
+                pos = at;
+                return true;
+            }
+            from = end;
         }
-        if (all) {
+        return false;
+    }
+    for (size_t start = pos; start < text.size();) {
+        size_t at = start;
+        const char32_t c = foldedAt(text, start, fold_);
+        if (tokens_[first] != AnyOne && tokens_[first] != c)
+            continue;
+        at = start;
+        if (matchesTokens(first + 1, pieceEnd_[piece], text, at)) {
             pos = at;
             return true;
         }
@@ -171,6 +242,21 @@ bool LikePattern::findFrom(size_t piece, std::string_view text, size_t& pos) con
 // The last run, which must end where the text ends and begin at or after from.
 bool LikePattern::matchesAtEnd(size_t piece, std::string_view text, size_t from) const
 {
+    const size_t first = pieceBegin(piece);
+    const bool bytewise = std::all_of(writings_.begin() + static_cast<std::ptrdiff_t>(first),
+                                      writings_.begin() + static_cast<std::ptrdiff_t>(pieceEnd_[piece]),
+                                      [](const std::vector<std::string>& w) { return !w.empty(); });
+    if (bytewise) {
+        // From the end back: each writing there begins a character.
+        size_t end = text.size();
+        for (size_t t = pieceEnd_[piece]; t-- > first;) {
+            const size_t length = writings_[t].front().size();
+            if (end < from + length || !writtenAt(t, text, end - length))
+                return false;
+            end -= length;
+        }
+        return true;
+    }
     size_t lead = from;
     for (size_t i = 0; i < pieceLength_[piece]; ++i) {
         if (lead >= text.size())
@@ -185,10 +271,10 @@ bool LikePattern::matchesAtEnd(size_t piece, std::string_view text, size_t from)
     return matchesAt(piece, text, start);
 }
 
-bool LikePattern::matches(std::string_view text) const
+bool LikePattern::matchesAfter(std::string_view text, size_t tokens, size_t bytes) const
 {
-    size_t pos = 0;
-    if (!matchesAt(0, text, pos))
+    size_t pos = bytes;
+    if (!matchesTokens(tokens, pieceEnd_.front(), text, pos))
         return false;
     const size_t last = pieceEnd_.size() - 1;
     if (last == 0)

@@ -78,6 +78,19 @@ inline char32_t nextUtf8Character(std::string_view s, size_t& pos)
     return StrayByteBase + lead;
 }
 
+// Moves pos past one character, read as nextUtf8Character reads it.
+inline void skipUtf8Character(std::string_view s, size_t& pos)
+{
+    const auto lead = static_cast<unsigned char>(s[pos]);
+    if (lead < 0x80)
+        ++pos;
+    else if (lead >= 0xC2 && lead <= 0xDF && pos + 1 < s.size()
+             && (static_cast<unsigned char>(s[pos + 1]) & 0xC0) == 0x80)
+        pos += 2;
+    else
+        nextUtf8Character(s, pos);
+}
+
 // A LIKE pattern ("%" any run, "_" one character, an optional escape
 // character), folded once and matched against UTF-8 text without
 // allocating. Invalid UTF-8 is read byte by byte and never fails.
@@ -85,7 +98,10 @@ class LikePattern {
 public:
     explicit LikePattern(std::string_view utf8Pattern, char32_t escape = NoEscape);
 
-    bool matches(std::string_view utf8Text) const;
+    bool matches(std::string_view utf8Text) const { return matchesAfter(utf8Text, 0, 0); }
+    // The same for a text whose first `tokens` tokens of the head (see
+    // below) are known to match its first `bytes` bytes.
+    bool matchesAfter(std::string_view utf8Text, size_t tokens, size_t bytes) const;
 
     // The tokens before the first "%": folded characters, and AnyOne for
     // each "_". A name can match only if it begins so.
@@ -99,6 +115,9 @@ public:
     static constexpr char32_t AnyOne = 0x110001;
 
 private:
+    void prepareByteSearch();
+    bool writtenAt(size_t token, std::string_view text, size_t pos) const;
+    bool matchesTokens(size_t from, size_t to, std::string_view text, size_t& pos) const;
     bool matchesAt(size_t piece, std::string_view text, size_t& pos) const;
     bool findFrom(size_t piece, std::string_view text, size_t& pos) const;
     bool matchesAtEnd(size_t piece, std::string_view text, size_t from) const;
@@ -107,6 +126,8 @@ private:
     std::u32string tokens_;           // folded characters, AnyRun and AnyOne
     std::vector<size_t> pieceEnd_;    // where each run between two "%" ends in tokens_
     std::vector<size_t> pieceLength_; // characters in each run
+    std::vector<std::vector<std::string>> writings_; // each letter's writings, where bytes can be compared
+    std::vector<std::string> lastBytes_;             // of the first letter's writings, for each run after a "%"
     const char32_t* fold_;
 };
 

@@ -107,12 +107,14 @@ void bindNumber(sqlite3_stmt* stmt, int index, char number)
         sqlite3_bind_int(stmt, index, 0);
 }
 
-void insertCard(sqlite3* db, std::string_view line)
+void insertCard(sqlite3* db, std::string_view line, std::vector<std::string>& names)
 {
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO cartN VALUES (?1, ?2, 'адрес', '1')", -1, &insert, nullptr);
     const std::string value(line.substr(std::min<size_t>(2, line.size()), LongestValue));
     bindNumber(insert, 1, line.size() > 1 ? line[1] : '0');
+    if (line[0] == 't' || line[0] == 'b')
+        names.push_back(value);
     switch (line[0]) {
     case 't':
         sqlite3_bind_text(insert, 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
@@ -192,6 +194,52 @@ std::string onTheTable(std::string sql)
     return sql;
 }
 
+// The characters of a text, folded, as the program's LIKE reads them.
+std::u32string folded(std::string_view text)
+{
+    std::u32string characters;
+    for (size_t pos = 0; pos < text.size();)
+        characters.push_back(lookup::foldForLike(lookup::nextUtf8Character(text, pos)));
+    return characters;
+}
+
+// LIKE by its definition, every way of splitting the text tried: "%" any
+// run, "_" one character.
+bool plainLike(std::string_view pattern, std::string_view text)
+{
+    std::u32string tokens;
+    for (size_t pos = 0; pos < pattern.size();) {
+        const char32_t c = lookup::nextUtf8Character(pattern, pos);
+        tokens.push_back(c == U'%'       ? lookup::LikePattern::AnyRun
+                             : c == U'_' ? lookup::LikePattern::AnyOne
+                                         : lookup::foldForLike(c));
+    }
+    const std::u32string characters = folded(text);
+    // matched[j]: the tokens so far match the first j characters.
+    std::vector<bool> matched(characters.size() + 1, false);
+    matched[0] = true;
+    for (const char32_t token : tokens) {
+        std::vector<bool> next(characters.size() + 1, false);
+        for (size_t j = 0; j <= characters.size(); ++j) {
+            if (token == lookup::LikePattern::AnyRun)
+                next[j] = matched[j] || (j > 0 && next[j - 1]);
+            else if (j > 0)
+                next[j] = matched[j - 1] && (token == lookup::LikePattern::AnyOne || token == characters[j - 1]);
+        }
+        matched = std::move(next);
+    }
+    return matched.back();
+}
+
+void compareLike(const std::vector<std::string>& names, const std::string& pattern)
+{
+    const lookup::LikePattern compiled(pattern);
+    for (const std::string& name : names) {
+        if (compiled.matches(name) != plainLike(pattern, name))
+            fuzzsupport::fail("the program's LIKE differs from LIKE by its definition");
+    }
+}
+
 void compareSearch(sqlite3* db, lookup::SearchHint& hint, const Search& search)
 {
     // The pensioner query as the program runs it: its text and limit, its
@@ -231,6 +279,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!exec(db, tableSql(layout)))
         fuzzsupport::fail("the card table cannot be made");
     std::vector<Search> searches;
+    std::vector<std::string> names;
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
         if (line.empty())
@@ -239,14 +288,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             searches.push_back({searchedNumber(line.size() > 1 ? line[1] : ' '),
                                 std::string(line.substr(std::min<size_t>(2, line.size()), LongestValue))});
         else
-            insertCard(db, line);
+            insertCard(db, line, names);
     }
     lookup::SearchHint hint;
     if (!lookup::registerUnicodeLike(db))
         fuzzsupport::fail("the LIKE cannot be registered");
     lookup::installIndexedTable(db, "cartN", "nampns", "delo", &hint);
-    for (const Search& search : searches)
+    for (const Search& search : searches) {
+        compareLike(names, search.pattern);
         compareSearch(db, hint, search);
+    }
     sqlite3_close(db);
     return 0;
 }

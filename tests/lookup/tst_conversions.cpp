@@ -100,6 +100,16 @@ private Q_SLOTS:
         QTest::newRow("underscore one character") << "И_ан%" << "Иван" << true;
         QTest::newRow("underscore not zero") << "Ив_ан" << "Иван" << false;
         QTest::newRow("inner run") << "%ван%ич" << "Иванов Иван Иванович" << true;
+        QTest::newRow("inner run after a near miss") << "%щб%"
+                                                     << "щащБв" << true;
+        QTest::newRow("inner run with _") << "%и_ан%"
+                                          << "Петров Иван" << true;
+        QTest::newRow("end run") << "%ов"
+                                 << "Смирнов" << true;
+        QTest::newRow("end run overlaps the beginning") << "ив%ва"
+                                                        << "ива" << false;
+        QTest::newRow("end run with _") << "%о_"
+                                        << "Смирнов" << true;
         QTest::newRow("backtracking") << "%аб%абв" << "ааббабабабв" << true;
         QTest::newRow("no match") << "%абв%" << "ааббаба" << false;
         QTest::newRow("empty matches empty only") << "" << "" << true;
@@ -126,6 +136,11 @@ private Q_SLOTS:
         QVERIFY(LikePattern("и%").matches(broken));
         QVERIFY(!LikePattern("и_").matches(broken));
         QVERIFY(LikePattern("\xFF%").matches("\xFF\xFE"));
+        // Overlong forms and code points past U+10FFFF are stray bytes too:
+        // neither passes for a slash nor for a wildcard.
+        QVERIFY(!LikePattern("/").matches("\xC0\xAF"));
+        QVERIFY(!LikePattern("a\xF4\x90\x80\x80").matches("abc"));
+        QVERIFY(LikePattern("a\xF4\x90\x80\x80").matches("a\xF4\x90\x80\x80"));
     }
 
     void escapeCharacter()

@@ -84,7 +84,11 @@ QStringList patterns()
             QString(QChar(0xFFFD)) + "%",
             "%ов%ан",
             "Нул%",
-            "щщщ%"};
+            "щщщ%",
+            "__________в%",
+            "___________%",
+            "%щ_",
+            "%_о_%"};
 }
 
 QList<QVariant> parameterValues()
