@@ -355,6 +355,7 @@ private Q_SLOTS:
         QTest::newRow("--table for a CSV file") << QStringList{"--table", "cartN"} << CardsHeader
                                                 << "cards.csv is not an Access file, and --table and --charset are";
         QTest::newRow("an empty file") << QStringList{} << QByteArray("") << "cards.csv: the file is empty";
+        QTest::newRow("no cards") << QStringList{} << CardsHeader << "cards.csv holds no cards: ";
     }
     void importsThatFail()
     {
@@ -401,7 +402,8 @@ private Q_SLOTS:
                                        + columnOptions({"IDCol", "ShortTextCol", "LongTextCol", "ShortTextCol"})
                                        + QStringList{damaged, dir.filePath(QStringLiteral("carta.db"))});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.errors.contains(QStringLiteral("the table says it holds 6 rows, but 5 could be read")),
+        QVERIFY2(run.errors.contains(QStringLiteral("the table says it holds 6 rows, but 5 could be read (is the file"
+                                                    " damaged, or was it caught while being written?)")),
                  qPrintable(run.errors));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("carta.db"))));
     }

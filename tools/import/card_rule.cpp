@@ -83,38 +83,38 @@ std::optional<long long> wholeCaseNumber(std::string_view text)
     return value;
 }
 
-cards::Card CardRule::take(const SourceRow& row, const std::string& position)
+cards::Card CardRule::take(const SourceRow& row, const RowSource& source)
 {
     const long long before = misfits_;
     const auto& fields = row.fields;
     cards::Card card{std::nullopt, fields[Nampns], fields[Adres], fields[Pstind]};
     if (!fields[Delo]) {
-        note(NoCaseNumber, row, position);
+        note(NoCaseNumber, row, source);
     } else if (const auto number = wholeCaseNumber(*fields[Delo])) {
         card.delo = *number;
         if (*number == 0)
-            note(CaseNumberZero, row, position);
+            note(CaseNumberZero, row, source);
         else if (*number < 0 || *number > kLargestSearched)
-            note(OutOfReach, row, position);
+            note(OutOfReach, row, source);
     } else {
-        note(NotWhole, row, position);
+        note(NotWhole, row, source);
     }
     if (missing(fields[Nampns]))
-        note(NoName, row, position);
+        note(NoName, row, source);
     if (missing(fields[Adres]))
-        note(NoAddress, row, position);
+        note(NoAddress, row, source);
     if (misfits_ != before)
         ++rowsReported_;
     return card;
 }
 
-void CardRule::note(Misfit misfit, const SourceRow& row, const std::string& position)
+void CardRule::note(Misfit misfit, const SourceRow& row, const RowSource& source)
 {
     Seen& seen = seen_[misfit];
     ++seen.rows;
     ++misfits_;
     if (seen.examples.size() < kExamples)
-        seen.examples.push_back(position + ": delo " + shown(row.fields[Delo]) + ", nampns "
+        seen.examples.push_back(source.position() + ": delo " + shown(row.fields[Delo]) + ", nampns "
                                 + shown(row.fields[Nampns]));
 }
 

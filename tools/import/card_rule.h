@@ -30,7 +30,8 @@ class CardRule {
 public:
     // The card to write; a row that is refused gives a card all the same,
     // which is never written, since refused() then stops the import.
-    cards::Card take(const SourceRow& row, const std::string& position);
+    // `source` says where the row lies, when it is listed.
+    cards::Card take(const SourceRow& row, const RowSource& source);
 
     bool refused() const { return refusedRows() > 0; }
     long long refusedRows() const { return seen_[NotWhole].rows; }
@@ -42,7 +43,7 @@ public:
     enum Misfit { NotWhole, NoCaseNumber, CaseNumberZero, OutOfReach, NoName, NoAddress, kMisfits };
 
 private:
-    void note(Misfit misfit, const SourceRow& row, const std::string& position);
+    void note(Misfit misfit, const SourceRow& row, const RowSource& source);
 
     struct Seen {
         long long rows = 0;

@@ -58,6 +58,35 @@ std::string seconds(std::chrono::steady_clock::duration took)
     return text;
 }
 
+// Every row into the target, or an ImportError. The source is closed
+// before this returns: while libmdb reads, standard error goes elsewhere.
+struct Read {
+    long long rows = 0;
+    std::string from;
+};
+
+Read readRows(const ImportOptions& options, CardTarget& target, CardRule& rule, Progress& progress)
+{
+    const std::unique_ptr<RowSource> source = openSource(options);
+    Read read{0, source->description()};
+    SourceRow row;
+    while (source->next(row)) {
+        ++read.rows;
+        const cards::Card card = rule.take(row, *source);
+        if (!rule.refused())
+            target.add(card);
+        progress.reading(source->progress(), read.rows);
+    }
+    if (const auto declared = source->declaredRows(); declared && *declared != read.rows)
+        throw ImportError(read.from + ": the table says it holds " + std::to_string(*declared) + " rows, but "
+                          + std::to_string(read.rows) + " could be read (is the file damaged, or was it caught while"
+                          + " being written?); " + target.description() + " stays as it was");
+    // A master emptied by mistake must not take every card from the operators.
+    if (read.rows == 0)
+        throw ImportError(read.from + " holds no cards: " + target.description() + " stays as it was");
+    return read;
+}
+
 } // namespace
 
 int runImport(const ImportOptions& options)
@@ -66,33 +95,16 @@ int runImport(const ImportOptions& options)
     Progress progress;
     const std::unique_ptr<CardTarget> target = openCardTarget(options);
     CardRule rule;
-    long long rows = 0;
-    std::string from;
-    {
-        const std::unique_ptr<RowSource> source = openSource(options);
-        SourceRow row;
-        while (source->next(row)) {
-            ++rows;
-            const cards::Card card = rule.take(row, source->position());
-            if (!rule.refused())
-                target->add(card);
-            progress.reading(source->progress(), rows);
-        }
-        if (const auto declared = source->declaredRows(); declared && *declared != rows)
-            throw ImportError(source->description() + ": the table says it holds " + std::to_string(*declared)
-                              + " rows, but " + std::to_string(rows) + " could be read; " + target->description()
-                              + " stays as it was");
-        from = source->description();
-    }
+    const Read read = readRows(options, *target, rule, progress);
     progress.clear();
     rule.report(std::cerr, kTool);
     if (rule.refused())
         throw ImportError(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
                           + " refused (listed above): " + target->description() + " stays as it was");
-    target->finish(rows, progress);
+    target->finish(read.rows, progress);
     progress.clear();
 
-    std::cerr << kTool << rows << (rows == 1 ? " card" : " cards") << " from " << from << " written to "
+    std::cerr << kTool << read.rows << (read.rows == 1 ? " card" : " cards") << " from " << read.from << " written to "
               << target->description() << " in " << seconds(std::chrono::steady_clock::now() - started);
     if (rule.rowsReported() > 0)
         std::cerr << "; " << rule.rowsReported() << " of them kept with the values listed above";

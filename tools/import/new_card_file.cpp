@@ -96,6 +96,9 @@ void checkCardFile(const std::filesystem::path& file, long long cards)
     };
     if (opened != SQLITE_OK)
         fail(std::string("cannot open it: ") + sqlite3_errmsg(db.get()));
+    // integrity_check looks up every index entry's row: through a mapping of
+    // the file that costs no read for each page it visits again.
+    firstValue("PRAGMA mmap_size=2147418112");
     if (const std::string said = firstValue("PRAGMA integrity_check"); said != "ok")
         fail("PRAGMA integrity_check says " + said);
     if (const std::string count = firstValue("SELECT count(*) FROM cartN"); count != std::to_string(cards))
