@@ -153,7 +153,7 @@ void registerSize(int cards, int iterations, bool jet3)
 
 void registerAll()
 {
-    registerSize(kCards, 3, true);
+    registerSize(kCards, 5, true);
     if (qEnvironmentVariable("NADBAVKA_BENCH_IMPORT_LARGEST") == QLatin1String("1"))
         registerSize(kLargest, 1, false);
 }

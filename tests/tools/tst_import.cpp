@@ -378,33 +378,55 @@ private Q_SLOTS:
         QCOMPARE(filesIn(data.folder()).size(), csv.isNull() ? 1 : 2);
     }
 
-    // libmdb passes over a row it cannot read without a word, as mdb-export
-    // shows: the table's own count of rows catches it.
-    void aRowLibmdbCannotReadStopsTheImport()
+    // Damage that mdb-export passes over (a row left out without a word, an
+    // empty memo and a line on standard error) stops the import.
+    void damageLibmdbPassesOverStopsTheImport_data()
     {
+        QTest::addColumn<QByteArray>("near"); // the bytes the damage is found by
+        QTest::addColumn<int>("rowsPrinted");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("a row marked as deleted in its page's list of rows")
+            << QByteArray("Pre-1900 years") << 5
+            << "the table says it holds 6 rows, but 5 could be read (is the file damaged, or was it caught while"
+               " being written?)";
+        QTest::newRow("a memo of a kind libmdb does not know")
+            << QByteArray("\xff\xfeYear 9999") << 6
+            << "table DateTest, row 2: the row cannot be read whole (libmdb: Unhandled memo field flags = 20)";
+    }
+    void damageLibmdbPassesOverStopsTheImport()
+    {
+        QFETCH(QByteArray, near);
+        QFETCH(int, rowsPrinted);
+        QFETCH(QString, says);
         QTemporaryDir dir;
         QFile original(fixture("DateTestDatabase.mdb"));
         QVERIFY(original.open(QIODevice::ReadOnly));
         QByteArray bytes = original.readAll();
-        // The table's data page, found by a value on it; its first row
-        // marked as deleted in the page's list of rows.
-        const qsizetype page = bytes.indexOf("Pre-1900 years") / 4096 * 4096;
-        QCOMPARE(bytes[page], '\x01');
-        bytes[page + 15] = static_cast<char>(bytes[page + 15] | 0x40);
+        const qsizetype at = bytes.indexOf(near);
+        QVERIFY(at > 0);
+        if (near.startsWith("Pre")) {
+            // The data page's first row marked as deleted in its list of rows.
+            const qsizetype page = at / 4096 * 4096;
+            QCOMPARE(bytes[page], '\x01');
+            bytes[page + 15] = static_cast<char>(bytes[page + 15] | 0x40);
+        } else {
+            // The memo's flags, in the high byte of its length before the text.
+            QCOMPARE(bytes[at - 9], '\x80');
+            bytes[at - 9] = '\x20';
+        }
         const QString damaged = dir.filePath(QStringLiteral("damaged.mdb"));
         writeFile(damaged, bytes);
-        const QStringList expected = mdbExportRows(damaged, QStringLiteral("DateTest"),
-                                                   {"IDCol", "ShortTextCol", "LongTextCol", "ShortTextCol"},
-                                                   QStringLiteral("CP1251"), dir.filePath(QStringLiteral("x.csv")));
-        QCOMPARE(expected.size(), 5); // of the 6 the table holds
+        const QStringList columns{"IDCol", "ShortTextCol", "LongTextCol", "ShortTextCol"};
+        QCOMPARE(mdbExportRows(damaged, QStringLiteral("DateTest"), columns, QStringLiteral("CP1251"),
+                               dir.filePath(QStringLiteral("x.csv")))
+                     .size(),
+                 rowsPrinted);
 
-        const ToolRun run = importTool(QStringList{QStringLiteral("--table"), QStringLiteral("DateTest")}
-                                       + columnOptions({"IDCol", "ShortTextCol", "LongTextCol", "ShortTextCol"})
-                                       + QStringList{damaged, dir.filePath(QStringLiteral("carta.db"))});
+        const ToolRun run
+            = importTool(QStringList{QStringLiteral("--table"), QStringLiteral("DateTest")} + columnOptions(columns)
+                         + QStringList{damaged, dir.filePath(QStringLiteral("carta.db"))});
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(run.errors.contains(QStringLiteral("the table says it holds 6 rows, but 5 could be read (is the file"
-                                                    " damaged, or was it caught while being written?)")),
-                 qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(says) && run.errors.count(QLatin1Char('\n')) == 1, qPrintable(run.errors));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("carta.db"))));
     }
 

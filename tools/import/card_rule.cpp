@@ -83,18 +83,17 @@ std::optional<long long> wholeCaseNumber(std::string_view text)
     return value;
 }
 
-cards::Card CardRule::take(const SourceRow& row, const RowSource& source)
+cards::Card CardRule::take(SourceRow& row, const RowSource& source)
 {
+    auto& fields = row.fields;
     const long long before = misfits_;
-    const auto& fields = row.fields;
-    cards::Card card{std::nullopt, fields[Nampns], fields[Adres], fields[Pstind]};
+    std::optional<long long> delo;
     if (!fields[Delo]) {
         note(NoCaseNumber, row, source);
-    } else if (const auto number = wholeCaseNumber(*fields[Delo])) {
-        card.delo = *number;
-        if (*number == 0)
+    } else if ((delo = wholeCaseNumber(*fields[Delo]))) {
+        if (*delo == 0)
             note(CaseNumberZero, row, source);
-        else if (*number < 0 || *number > kLargestSearched)
+        else if (*delo < 0 || *delo > kLargestSearched)
             note(OutOfReach, row, source);
     } else {
         note(NotWhole, row, source);
@@ -105,7 +104,7 @@ cards::Card CardRule::take(const SourceRow& row, const RowSource& source)
         note(NoAddress, row, source);
     if (misfits_ != before)
         ++rowsReported_;
-    return card;
+    return {delo, std::move(fields[Nampns]), std::move(fields[Adres]), std::move(fields[Pstind])};
 }
 
 void CardRule::note(Misfit misfit, const SourceRow& row, const RowSource& source)

@@ -28,10 +28,11 @@ std::optional<long long> wholeCaseNumber(std::string_view text);
 
 class CardRule {
 public:
-    // The card to write; a row that is refused gives a card all the same,
-    // which is never written, since refused() then stops the import.
-    // `source` says where the row lies, when it is listed.
-    cards::Card take(const SourceRow& row, const RowSource& source);
+    // The card to write, its texts moved out of the row; a row that is
+    // refused gives a card all the same, which is never written, since
+    // refused() then stops the import. `source` says where the row lies,
+    // when it is listed.
+    cards::Card take(SourceRow& row, const RowSource& source);
 
     bool refused() const { return refusedRows() > 0; }
     long long refusedRows() const { return seen_[NotWhole].rows; }

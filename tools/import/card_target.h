@@ -14,7 +14,7 @@ namespace nadbavka::import {
 class CardTarget {
 public:
     virtual ~CardTarget() = default;
-    virtual void add(const cards::Card& card) = 0;
+    virtual void add(cards::Card&& card) = 0;
     // After the last card, of `rows` the source had: puts the new cards in
     // place of the old ones. Dropping the target without it leaves the old ones.
     virtual void finish(long long rows, Progress& progress) = 0;

@@ -2,6 +2,7 @@
 
 #include "tools/import/import_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -93,15 +94,22 @@ std::optional<std::string> CsvReader::readQuoted()
     get();
     std::string field;
     for (;;) {
-        const int c = get();
-        if (c == kEnd)
+        if (peek() == kEnd)
             fail("a quoted field that never ends (it begins on line " + std::to_string(recordLine_) + ")");
-        if (c == '"') {
-            if (peek() != '"')
-                return field;
-            get();
-        }
-        field.push_back(static_cast<char>(c));
+        // Up to the next quote at once, as much of it as the buffer holds.
+        const char* from = buffer_.data() + at_;
+        const char* quote = static_cast<const char*>(std::memchr(from, '"', end_ - at_));
+        const std::size_t run = quote ? static_cast<std::size_t>(quote - from) : end_ - at_;
+        field.append(from, run);
+        line_ += std::count(from, from + run, '\n');
+        at_ += run;
+        consumed_ += static_cast<long long>(run);
+        if (!quote)
+            continue;
+        get();
+        if (peek() != '"')
+            return field;
+        field.push_back(static_cast<char>(get()));
     }
 }
 

@@ -56,6 +56,9 @@ CsvSource::CsvSource(const std::filesystem::path& file, const std::array<std::st
         }
     }
     width_ = header.size();
+    for (std::size_t i = 0; i < at_.size(); ++i) // a column that serves a later one too is copied, not moved
+        for (std::size_t later = i + 1; later < at_.size(); ++later)
+            shared_[i] = shared_[i] || at_[later] == at_[i];
 }
 
 bool CsvSource::next(SourceRow& row)
@@ -73,7 +76,10 @@ bool CsvSource::next(SourceRow& row)
         if (field && !isUtf8(*field))
             throw ImportError(file_.string() + ", " + position() + ": the " + std::string(kCardColumns[i])
                               + " column is not UTF-8 text (mdb-export writes UTF-8 unless MDBICONV says otherwise)");
-        row.fields[i] = field;
+        if (shared_[i])
+            row.fields[i] = field;
+        else
+            row.fields[i] = std::move(field);
     }
     return true;
 }

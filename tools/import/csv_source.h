@@ -26,6 +26,7 @@ private:
     CsvReader reader_;
     std::size_t width_ = 0;
     std::array<std::size_t, 4> at_{};
+    std::array<bool, 4> shared_{};
     CsvReader::Record record_;
     long long rows_ = 0;
 };

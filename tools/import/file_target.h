@@ -16,7 +16,7 @@ public:
     {
     }
 
-    void add(const cards::Card& card) override { cards_.add(card); }
+    void add(cards::Card&& card) override { cards_.add(card); }
     void finish(long long rows, Progress& progress) override
     {
         progress.step("building the indexes");

@@ -72,9 +72,9 @@ Read readRows(const ImportOptions& options, CardTarget& target, CardRule& rule, 
     SourceRow row;
     while (source->next(row)) {
         ++read.rows;
-        const cards::Card card = rule.take(row, *source);
+        cards::Card card = rule.take(row, *source);
         if (!rule.refused())
-            target.add(card);
+            target.add(std::move(card));
         progress.reading(source->progress(), read.rows);
     }
     if (const auto declared = source->declaredRows(); declared && *declared != read.rows)

@@ -18,7 +18,7 @@ public:
     {
     }
 
-    void add(const cards::Card& card) override { cards_.push_back(card); }
+    void add(cards::Card&& card) override { cards_.push_back(std::move(card)); }
     void finish(long long, Progress& progress) override
     {
         progress.step("writing to the server");

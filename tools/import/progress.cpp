@@ -15,7 +15,8 @@ constexpr auto kEvery = std::chrono::milliseconds(200);
 
 Progress::Progress() : started_(Clock::now())
 {
-    // A copy of its own: while libmdb reads, standard error goes elsewhere.
+    // A copy of its own, written to directly, past stdio: while libmdb
+    // reads, stdio's stderr is kept aside.
     if (isatty(STDERR_FILENO))
         fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     shown_ = fd_ >= 0;

@@ -3,55 +3,40 @@
 #include "tools/import/import_error.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace nadbavka::import {
 
 StderrCapture::StderrCapture()
 {
+    cookie_io_functions_t functions{};
+    functions.write = &StderrCapture::append;
+    capture_ = fopencookie(this, "w", functions);
+    if (!capture_)
+        throw ImportError(std::string("cannot set up the capture of the library's messages: ") + std::strerror(errno));
+    std::setvbuf(capture_, nullptr, _IONBF, 0);
     std::fflush(stderr);
-    file_ = memfd_create("libmdb messages", MFD_CLOEXEC); // no folder needed, /tmp may be read-only
-    if (file_ < 0) {
-        char name[] = P_tmpdir "/nadbavka-import-XXXXXX";
-        file_ = mkostemp(name, O_CLOEXEC);
-        if (file_ >= 0)
-            unlink(name);
-    }
-    saved_ = file_ < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (file_ < 0 || saved_ < 0 || dup2(file_, STDERR_FILENO) < 0) {
-        const int error = errno;
-        if (file_ >= 0)
-            close(file_);
-        if (saved_ >= 0)
-            close(saved_);
-        throw ImportError(std::string("cannot set up a file for the library's messages: ") + std::strerror(error));
-    }
+    // glibc's stderr is a plain variable, there to be set (its manual says so).
+    saved_ = stderr;
+    stderr = capture_;
 }
 
 StderrCapture::~StderrCapture()
 {
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    close(file_);
+    stderr = saved_;
+    std::fclose(capture_);
 }
 
-bool StderrCapture::grew()
+ssize_t StderrCapture::append(void* self, const char* bytes, std::size_t size)
 {
-    return lseek(file_, 0, SEEK_END) > taken_;
+    static_cast<StderrCapture*>(self)->text_.append(bytes, size);
+    return static_cast<ssize_t>(size);
 }
 
 std::string StderrCapture::take()
 {
-    const off_t end = lseek(file_, 0, SEEK_END);
-    std::string text(static_cast<std::size_t>(end > taken_ ? end - taken_ : 0), '\0');
-    const ssize_t got = text.empty() ? 0 : pread(file_, text.data(), text.size(), taken_);
-    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    taken_ = end;
+    std::string text = text_.substr(taken_);
+    taken_ = text_.size();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
