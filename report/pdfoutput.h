@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/pageops.h"
+#include "report/reporterror.h"
 
 #include <QString>
 
@@ -15,8 +16,22 @@ struct PdfOptions {
     std::function<void(int pageNumber)> onPage;  // before each page is drawn
 };
 
-// Writes the pages as a PDF file with embedded, searchable text.
-// Throws ReportError when the file cannot be written.
+// A PDF file that could not be written, and why (a full disk, say).
+class PdfWriteError : public ReportError {
+public:
+    PdfWriteError(const QString& path, const QString& reason);
+
+    const QString& path() const { return path_; }
+    const QString& reason() const { return reason_; }
+
+private:
+    QString path_;
+    QString reason_;
+};
+
+// Writes the pages as a PDF file with embedded, searchable text. The file
+// appears at the path only when it is whole; an earlier file there stays
+// as it was until then. Throws PdfWriteError when the file cannot be written.
 void writePdf(const PageList& pages, const QString& path, const PdfOptions& options);
 
 } // namespace report

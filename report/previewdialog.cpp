@@ -339,6 +339,9 @@ void PreviewDialog::saveAsPdf() {
              false);
         Q_EMIT savedPdf(path);
     } catch (const ReportError& error) {
+        tell(QStringLiteral("Не сохранено (%1): %2")
+                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), error.message().simplified()),
+             true);
         warn(error.message());
     }
 }

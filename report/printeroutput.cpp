@@ -1,5 +1,6 @@
 #include "report/printeroutput.h"
 
+#include "report/checked_save_file.h"
 #include "report/cupsjob.h"
 #include "report/pdfoutput.h"
 #include "report/reporterror.h"
@@ -8,7 +9,19 @@
 #include <QPrinterInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
 namespace report {
+namespace {
+
+QString notPrepared(const QString& folder, const QString& reason)
+{
+    return QStringLiteral("Не удалось подготовить документ к печати: во временной папке «%1» не удалось записать "
+                          "файл для принтера: %2.")
+        .arg(folder, reason);
+}
+
+} // namespace
 
 PrintJob printToDefaultPrinter(const PageList& pages, const SystemSettings& settings,
                                const std::function<void(int pageNumber)>& onPage) {
@@ -20,13 +33,20 @@ PrintJob printToDefaultPrinter(const PageList& pages, const SystemSettings& sett
         throw ReportError(QStringLiteral("Не найден принтер: в системе не настроен принтер по умолчанию.\n"
                                          "Установите принтер и повторите печать."));
     }
+    // The letter goes to the queue only whole: a temporary folder that runs
+    // full cuts the file, and the queue would print what there is of it.
+    const QString folder = QDir::toNativeSeparators(QDir::tempPath());
     QTemporaryFile file(QDir::tempPath() + QStringLiteral("/report-XXXXXX.pdf"));
-    if (!file.open()) {
-        throw ReportError(QStringLiteral("Не удалось подготовить документ к печати: %1").arg(file.errorString()));
-    }
+    errno = 0;
+    if (!file.open())
+        throw ReportError(notPrepared(folder, fileFailure(errno, file.errorString())));
     file.close();
-    writePdf(pages, file.fileName(),
-             {settings.printerTitle, settings.printerScaleX / 100.0, settings.printerScaleY / 100.0, onPage});
+    try {
+        writePdf(pages, file.fileName(),
+                 {settings.printerTitle, settings.printerScaleX / 100.0, settings.printerScaleY / 100.0, onPage});
+    } catch (const PdfWriteError& error) {
+        throw ReportError(notPrepared(folder, error.reason()));
+    }
     const int job = submitPdfJob(printer.printerName(), file.fileName(), settings.printerTitle);
     return {printer.printerName(), job};
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
 #include <memory>
 
 namespace reporttest {
@@ -79,6 +80,22 @@ void whenModal(const std::function<bool(QWidget*)>& matches, const std::function
         }
     });
     timer->start(20);
+}
+
+// The signal would end the process; ignored, the write fails with EFBIG.
+FileSizeLimit::FileSizeLimit(rlim_t bytes) : signalBefore_(std::signal(SIGXFSZ, SIG_IGN))
+{
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit limit = before_;
+    limit.rlim_cur = std::min(bytes, before_.rlim_max);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        qFatal("cannot limit the file size");
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, signalBefore_);
 }
 
 } // namespace reporttest

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <sys/resource.h>
+
 // Helpers shared by the report engine's tests.
 namespace reporttest {
 
@@ -40,5 +42,19 @@ struct ListConnection {
 // satisfies `matches`, polling from the event loop.
 void whenModal(const std::function<bool(QWidget*)>& matches, const std::function<void(QWidget*)>& act,
                int timeoutMs = 20000);
+
+// While it lives, no file of this process grows past `bytes`: a write past
+// it fails as one on a full disk does, after the bytes that still fitted.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before_{};
+    void (*signalBefore_)(int) = nullptr;
+};
 
 } // namespace reporttest

@@ -182,6 +182,20 @@ QString expectedMessage(const QString& path) {
     return QStringLiteral("The following reporting project does not exist:\r\"%1\"").arg(path);
 }
 
+QStringList numberedRows(int count)
+{
+    QStringList rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QStringLiteral("Строка %1 отчёта").arg(i);
+    return rows;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 // Bytes the process has allocated and not freed.
 qint64 heapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -214,6 +228,8 @@ private slots:
     void trailingBlanksDoNotShiftAlignedText();
     void linesAndBoxesHaveTheirWidthInMillimetres();
     void longReportStaysSmall();
+    void aPdfIsWrittenWholeOrNotAtAll_data();
+    void aPdfIsWrittenWholeOrNotAtAll();
     void versionOneLetterPrintsAsBefore();
     void growingItemsPushWhatStandsUnderThem_data();
     void growingItemsPushWhatStandsUnderThem();
@@ -729,6 +745,51 @@ void TestReportEngine::longReportStaysSmall() {
           written / 1024);
     QVERIFY(built < 20 * 1024 * 1024);
     QVERIFY(written < 50 * 1024 * 1024);
+}
+
+void TestReportEngine::aPdfIsWrittenWholeOrNotAtAll_data()
+{
+    QTest::addColumn<bool>("earlierFile");
+    QTest::addColumn<int>("rows");
+    // A short letter is still in the buffer when the disk refuses it, a
+    // long one is cut in the middle.
+    QTest::newRow("a new file") << false << 19;
+    QTest::newRow("over an earlier letter") << true << 19;
+    QTest::newRow("a long letter over an earlier one") << true << 400;
+}
+
+// A disk that fills up while the letter is written cuts the file short: then
+// nothing takes the place of what was there, and the operator hears why.
+void TestReportEngine::aPdfIsWrittenWholeOrNotAtAll()
+{
+    QFETCH(bool, earlierFile);
+    QFETCH(int, rows);
+    QObject owner;
+    ListConnection con(&owner, numberedRows(rows));
+    const report::PageList pages = build(
+        projectWithBands(QStringLiteral("<detail height=\"5\" connection=\"Con\"><field name=\"stroka\"/></detail>")),
+        &owner);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("письмо.pdf"));
+    if (earlierFile)
+        report::writePdf(pages, pdf, {QStringLiteral("earlier"), 1.0, 1.0, {}});
+    const QByteArray before = earlierFile ? fileBytes(pdf) : QByteArray();
+
+    QString message;
+    try {
+        const FileSizeLimit fullDisk(4096);
+        report::writePdf(pages, pdf, {QStringLiteral("later"), 1.0, 1.0, {}});
+    } catch (const report::PdfWriteError& error) {
+        message = error.message();
+    }
+    QCOMPARE(message,
+             QStringLiteral("Не удалось записать файл PDF «%1»: файл больше, чем позволено записать.").arg(pdf));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             earlierFile ? QStringList{QStringLiteral("письмо.pdf")} : QStringList{});
+    if (earlierFile) {
+        QCOMPARE(fileBytes(pdf), before);
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Строка %1 ").arg(rows)));
+    }
 }
 
 // The letter project as it was shipped before items could grow, copies of

@@ -128,6 +128,29 @@ public:
     DefaultPrinterOverride& operator=(const DefaultPrinterOverride&) = delete;
 };
 
+// The folder QDir::tempPath() gives, for one test.
+class TemporaryFolderOverride {
+public:
+    explicit TemporaryFolderOverride(const QString& folder)
+        : wasSet_(qEnvironmentVariableIsSet("TMPDIR")), before_(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", folder.toUtf8());
+    }
+    ~TemporaryFolderOverride()
+    {
+        if (wasSet_)
+            qputenv("TMPDIR", before_);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TemporaryFolderOverride(const TemporaryFolderOverride&) = delete;
+    TemporaryFolderOverride& operator=(const TemporaryFolderOverride&) = delete;
+
+private:
+    bool wasSet_;
+    QByteArray before_;
+};
+
 } // namespace
 
 class TestReportOutput : public QObject {
@@ -139,9 +162,12 @@ private slots:
     void previewIsModalAndCloses_data();
     void previewIsModalAndCloses();
     void previewSavesAsPdf();
+    void aFailedSaveSaysSo();
     void printGoesToTheDefaultQueue();
     void printFailureIsReported_data();
     void printFailureIsReported();
+    void onlyAWholeLetterGoesToThePrinter_data();
+    void onlyAWholeLetterGoesToThePrinter();
 };
 
 void TestReportOutput::statusWindowShowsTheGeneratedPage_data() {
@@ -252,6 +278,49 @@ void TestReportOutput::previewSavesAsPdf() {
     QVERIFY2(text.indexOf(QStringLiteral("Строка номер 1")) < text.indexOf(QStringLiteral("Строка номер 7")),
              qPrintable(text));
     QCOMPARE(text.count(u'\f'), 2);
+}
+
+// After a save that the disk refused, the line under the pages says so,
+// not what the save before it did; no part of the file is left.
+void TestReportOutput::aFailedSaveSaysSo()
+{
+    Fixture fixture(7);
+    const QString first = fixture.dir.filePath(QStringLiteral("первое.pdf"));
+    const QString second = fixture.dir.filePath(QStringLiteral("второе.pdf"));
+    QStringList lines;
+    QString shown;
+    const auto saveAs = [&](report::PreviewDialog* preview, const QString& path) {
+        whenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                  [&](QWidget* w) {
+                      auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                      name->setText(path);
+                      QTest::keyClick(name, Qt::Key_Return);
+                  });
+        preview->savePdfAction()->trigger();
+        lines << preview->outcomeLine()->text();
+    };
+    const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
+        saveAs(preview, first);
+        whenModal([](QWidget* w) { return w->objectName() == QStringLiteral("reportMessage"); },
+                  [&](QWidget* w) {
+                      shown = qobject_cast<QMessageBox*>(w)->text();
+                      qobject_cast<QMessageBox*>(w)->accept();
+                  });
+        {
+            const FileSizeLimit fullDisk(4096);
+            saveAs(preview, second);
+        }
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+
+    QVERIFY(returned);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("Сохранено (")), qPrintable(lines[0]));
+    QVERIFY2(shown.startsWith(QStringLiteral("Не удалось записать файл PDF «%1»: ").arg(second)), qPrintable(shown));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Не сохранено (")), qPrintable(lines[1]));
+    QVERIFY2(lines[1].endsWith(shown), qPrintable(lines[1]));
+    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("report.rav"), QStringLiteral("первое.pdf")}));
 }
 
 void TestReportOutput::printGoesToTheDefaultQueue() {
@@ -367,6 +436,54 @@ void TestReportOutput::printFailureIsReported() {
     // The line under the pages keeps saying so, with the message.
     QVERIFY2(outcome.startsWith(QStringLiteral("Не напечатано (")), qPrintable(outcome));
     QVERIFY2(outcome.contains(shownText.simplified()), qPrintable(outcome));
+}
+
+// A temporary folder that runs full while the letter is prepared cuts its
+// file short: the queue must not get it, and the operator must hear that
+// the folder is at fault, not the printer.
+void TestReportOutput::onlyAWholeLetterGoesToThePrinter_data()
+{
+    QTest::addColumn<int>("room"); // bytes that still fit
+    QTest::newRow("a folder full from the start") << 0;
+    QTest::newRow("a folder that runs full on the way") << 4096;
+}
+
+void TestReportOutput::onlyAWholeLetterGoesToThePrinter()
+{
+    QFETCH(int, room);
+    const QString queue = qEnvironmentVariable("NADBAVKA_CUPS_PRINTER");
+    if (queue.isEmpty())
+        QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
+    Fixture fixture(7);
+    QTemporaryDir temporary;
+    const TemporaryFolderOverride folder(temporary.path());
+    int jobs = 0;
+    connect(&fixture.system, &report::ReportSystem::jobSubmitted, this, [&] { ++jobs; });
+    QString shown;
+    QString outcome;
+    const bool returned = executeWithPreview(fixture, [&](report::PreviewDialog* preview) {
+        whenModal([](QWidget* w) { return w->objectName() == QStringLiteral("reportMessage"); },
+                  [&](QWidget* w) {
+                      shown = qobject_cast<QMessageBox*>(w)->text();
+                      qobject_cast<QMessageBox*>(w)->accept();
+                  });
+        {
+            const FileSizeLimit fullDisk{rlim_t(room)};
+            QTest::keyClick(preview, Qt::Key_P, Qt::ControlModifier);
+        }
+        outcome = preview->outcomeLine()->text();
+        QTest::keyClick(preview, Qt::Key_Escape);
+    });
+    const QStringList left = QDir(temporary.path()).entryList(QDir::Files | QDir::Hidden);
+
+    QVERIFY(returned);
+    QCOMPARE(jobs, 0);
+    QCOMPARE(shown,
+             QStringLiteral("Не удалось подготовить документ к печати: во временной папке «%1» не удалось "
+                            "записать файл для принтера: файл больше, чем позволено записать.")
+                 .arg(temporary.path()));
+    QVERIFY2(outcome.startsWith(QStringLiteral("Не напечатано (")), qPrintable(outcome));
+    QCOMPARE(left, QStringList());
 }
 
 QTEST_MAIN(TestReportOutput)
