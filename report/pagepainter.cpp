@@ -1,11 +1,13 @@
 #include "report/pagepainter.h"
 
+#include "report/bidi_overrides.h"
 #include "report/displaytext.h"
 #include "report/font_for.h"
 #include "report/text_flow.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 namespace report {
@@ -59,6 +61,14 @@ void drawJustified(QPainter& painter, const QFontMetricsF& metrics, const QStrin
     }
 }
 
+// A device that records text to lay it out again later (the print
+// preview's) drops the direction that an override forces: there the
+// override is carried out on the text first.
+QString asDrawnOn(const QPainter& painter, const QString& text)
+{
+    return painter.paintEngine()->type() == QPaintEngine::Picture ? withOverridesApplied(text) : text;
+}
+
 } // namespace
 
 PagePainter::PagePainter(const PageList& pages) : pages_(pages) {
@@ -100,7 +110,7 @@ void PagePainter::paintText(QPainter& painter, const PageOp& op, double sx, doub
     painter.setPen(Qt::black);
     int flags = int(op.align()) | Qt::TextDontClip;
     if (op.wordWrap) flags |= Qt::TextWordWrap;
-    painter.drawText(toDevice(op.rect(), sx, sy), flags, displayText(op.text));
+    painter.drawText(toDevice(op.rect(), sx, sy), flags, asDrawnOn(painter, displayText(op.text)));
 }
 
 // Line by line, where the page builder measured them.
@@ -119,15 +129,17 @@ void PagePainter::paintLines(QPainter& painter, const PageOp& op, double sx, dou
         const double width = (op.width - line.left) * sx;
         const double baseline = (top + line.top) * sy;
         if (line.justified) {
-            drawJustified(painter, metrics, line.text, QPointF(left, baseline), width);
+            // Word by word, so an override must be carried out on the whole line first.
+            drawJustified(painter, metrics, withOverridesApplied(line.text), QPointF(left, baseline), width);
             continue;
         }
+        const QString text = asDrawnOn(painter, line.text);
         double x = left;
         if (op.align() & (Qt::AlignRight | Qt::AlignHCenter)) {
-            const double room = width - metrics.horizontalAdvance(line.text);
+            const double room = width - metrics.horizontalAdvance(text);
             x += op.align().testFlag(Qt::AlignRight) ? room : room / 2;
         }
-        painter.drawText(QPointF(x, baseline), line.text);
+        painter.drawText(QPointF(x, baseline), text);
     }
 }
 

@@ -524,6 +524,39 @@ private Q_SLOTS:
         }
     }
 
+    // A card file from another system: a NUL inside the name, escape codes
+    // in the address, line and paragraph separators, a form feed, a
+    // right-to-left override. The letter reads as the window shows them.
+    void controlCharactersInACardPrintAsTheyRead()
+    {
+        using namespace std::string_literals;
+        const std::vector<Card> cards{{.delo = 124,
+                                       .nampns = "Иванов\0Иван \u202eчивонавИ\u202c"s,
+                                       .adres = "ул.\tПолевая\u2028строка2\u2029абзац\fкв. 5\nд. 1\x1b[31m\a"s,
+                                       .pstind = "990077"}};
+        Letter letter(cards);
+        QVERIFY(letter.active);
+        letter.find(QStringLiteral("124"));
+        ModalBoxes boxes;
+        letter.print();
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join('|')));
+
+        const QStringList lines = pdfText(letter.pdf()).split(u'\n');
+        for (const QString& line : lines) {
+            for (const QChar c : line)
+                QVERIFY2(c == u'\f' || c.category() != QChar::Other_Control, qPrintable(line.toUtf8().toHex()));
+        }
+        const auto lineAt = [&](const QString& start) {
+            const qsizetype at = lines.indexOf(
+                QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(start) + QStringLiteral(".*")));
+            return at < 0 ? QString() : lines[at].trimmed();
+        };
+        QCOMPARE(lineAt(QStringLiteral("Иванов")), QStringLiteral("Иванов Иван Иванович"));
+        for (const char* alone : {"строка2", "абзац", "кв. 5"})
+            QCOMPARE(lineAt(QString::fromUtf8(alone)), QString::fromUtf8(alone));
+        QCOMPARE(lineAt(QStringLiteral("д. 1")), QStringLiteral("д. 1 [31m"));
+    }
+
     // A letter of three pages: the number of each page from the second on,
     // centred in the top margin; the signature after lines of the list on
     // the last page; the date as Russian letters write it.

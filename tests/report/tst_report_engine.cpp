@@ -20,7 +20,9 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPicture>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,15 +97,108 @@ QString runToPdf(report::ReportProject& project, const QString& pdfPath) {
     return pdfText(pdfPath);
 }
 
-QImage paintFirstPage(const report::PageList& pages, int dpi) {
-    const QSizeF mm = pages.layout.fullRect(QPageLayout::Millimeter).size();
+QImage blankPage(const QPageLayout& layout, int dpi)
+{
+    const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
     QImage image(int(mm.width() / 25.4 * dpi), int(mm.height() / 25.4 * dpi), QImage::Format_RGB32);
     image.setDotsPerMeterX(int(dpi / 0.0254));
     image.setDotsPerMeterY(int(dpi / 0.0254));
     image.fill(Qt::white);
+    return image;
+}
+
+QImage paintFirstPage(const report::PageList& pages, int dpi)
+{
+    QImage image = blankPage(pages.layout, dpi);
     QPainter painter(&image);
     report::PagePainter(pages).paint(painter, 0);
     return image;
+}
+
+// A device that keeps the text it is given to draw, as it reads from left
+// to right: each run as Qt hands it over, turned round when Qt sets it
+// right to left, and a line break where a run starts lower down. Format
+// characters, which no device draws, are left out.
+class TextRecorder : public QPaintDevice {
+public:
+    QString reading() const { return engine_.reading; }
+    QPaintEngine* paintEngine() const override { return &engine_; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 2000;
+        case PdmHeight:
+            return 2000;
+        case PdmWidthMM:
+            return 500;
+        case PdmHeightMM:
+            return 500;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 100; // dots per inch
+        }
+    }
+
+private:
+    struct Engine : QPaintEngine {
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        Type type() const override { return User; }
+        void drawTextItem(const QPointF& at, const QTextItem& item) override
+        {
+            const qreal y = painter()->transform().map(at).y();
+            if (!reading.isEmpty() && y > lastY + 1)
+                reading += u'\n';
+            lastY = y;
+            QString text;
+            for (const QChar c : item.text()) {
+                if (c.category() != QChar::Other_Format)
+                    text += c;
+            }
+            if (item.renderFlags().testFlag(QTextItem::RightToLeft))
+                std::reverse(text.begin(), text.end());
+            reading += text;
+        }
+        QString reading;
+        qreal lastY = 0;
+    };
+    mutable Engine engine_;
+};
+
+// The first page's text as paper and PDF show it (drawn directly) and as
+// the print preview does (recorded as a picture and played back).
+QString drawnReading(const report::PageList& pages)
+{
+    TextRecorder device;
+    QPainter painter(&device);
+    report::PagePainter(pages).paint(painter, 0);
+    painter.end();
+    return device.reading();
+}
+
+QString previewReading(const report::PageList& pages)
+{
+    QPicture picture;
+    QPainter recorder(&picture);
+    report::PagePainter(pages).paint(recorder, 0);
+    recorder.end();
+    TextRecorder device;
+    QPainter player(&device);
+    player.drawPicture(0, 0, picture);
+    player.end();
+    return device.reading();
 }
 
 // Every drawing operation of the pages in one line, fonts by their definition.
@@ -226,6 +321,8 @@ private slots:
     void activeReportRuns();
     void trailingBlanksDoNotShiftAlignedText_data();
     void trailingBlanksDoNotShiftAlignedText();
+    void valuesDrawAsTheyReadInTheWindow_data();
+    void valuesDrawAsTheyReadInTheWindow();
     void linesAndBoxesHaveTheirWidthInMillimetres();
     void longReportStaysSmall();
     void aPdfIsWrittenWholeOrNotAtAll_data();
@@ -701,6 +798,59 @@ void TestReportEngine::trailingBlanksDoNotShiftAlignedText() {
     QCOMPARE(page(QStringLiteral("УПРАВЛЕНИЕ   \r\nМИНИСТЕРСТВА ") + QString(20, u' ')), plain);
 
     QCOMPARE(report::displayText(QStringLiteral("  a b  \r\n\rc\t\n")), QStringLiteral("  a b\n\nc\n"));
+}
+
+// Values from other systems hold characters that no font draws, line
+// breaks of other kinds and bidirectional controls. Each draws as the text
+// of the second column does, as it reads in the window, on paper and PDF
+// (a page painted directly) and in the preview (which records the page as
+// a picture and plays it back), whether the item is set as a block, as
+// growing lines or justified.
+void TestReportEngine::valuesDrawAsTheyReadInTheWindow_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reading");
+    QTest::newRow("NUL between words") << QStringLiteral("Иванов") + QChar(0) + QStringLiteral("Иван")
+                                       << QStringLiteral("Иванов Иван");
+    QTest::newRow("ESC, BEL and a C1 control")
+        << QStringLiteral("д. 1\x1b[31m\a кв.\u009b2") << QStringLiteral("д. 1 [31m  кв. 2");
+    QTest::newRow("line and paragraph separators, VT, FF, NEL")
+        << QStringLiteral("ул.\u2028строка2\u2029абзац\fff\vкв. 2\u0085дом")
+        << QStringLiteral("ул.\nстрока2\nабзац\nff\nкв. 2\nдом");
+    QTest::newRow("a right-to-left override")
+        << QStringLiteral("Петров \u202eвонатеП\u202c Пётр") << QStringLiteral("Петров Петанов Пётр");
+    QTest::newRow("an override over the words of a justified line")
+        << QStringLiteral("Петров \u202eвонатеП вонавИ\u202c Пётр Ильич из села Берёзовка")
+        << QStringLiteral("Петров Иванов Петанов Пётр Ильич из села Берёзовка");
+    QTest::newRow("an override left open")
+        << QStringLiteral("Петров \u202eвонатеП Пётр") << QStringLiteral("Петров ртёП Петанов");
+    QTest::newRow("an override ends with its line")
+        << QStringLiteral("\u202eвонатеП\nПётр") << QStringLiteral("Петанов\nПётр");
+    QTest::newRow("overrides inside overrides")
+        << QStringLiteral("а\u202eбв\u202dгд\u202cе\u202cж") << QStringLiteral("аегдвбж");
+    QTest::newRow("an isolate") << QStringLiteral("Петров \u2067Петанов\u2069 Пётр")
+                                << QStringLiteral("Петров Петанов Пётр");
+}
+
+void TestReportEngine::valuesDrawAsTheyReadInTheWindow()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, reading);
+    const QByteArray items = projectWithBands(
+        QStringLiteral("<title height=\"50\">"
+                       "<param name=\"v\" x=\"0\" y=\"0\" width=\"60\" height=\"15\"/>"
+                       "<param name=\"v\" x=\"0\" y=\"16\" width=\"60\" height=\"15\" wrap=\"true\" grow=\"true\"/>"
+                       "<param name=\"v\" x=\"0\" y=\"32\" width=\"60\" height=\"15\" align=\"justify\"/>"
+                       "</title>"));
+    const auto pagesOf = [&](const QString& text, QObject* owner) {
+        return build(items, owner, {{QStringLiteral("v"), text}});
+    };
+    QObject owner;
+    const report::PageList pages = pagesOf(value, &owner);
+    const QString expected = drawnReading(pagesOf(reading, &owner));
+    QVERIFY2(expected.startsWith(reading.section(u'\n', 0, 0)), qPrintable(expected));
+    QCOMPARE(drawnReading(pages), expected);
+    QCOMPARE(previewReading(pages), expected);
 }
 
 void TestReportEngine::linesAndBoxesHaveTheirWidthInMillimetres() {
