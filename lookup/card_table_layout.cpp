@@ -148,8 +148,12 @@ std::string readCardTableLayout(sqlite3* db, const std::string& table, const std
     const std::string encoding = encodingOf(db);
     if (encoding != "UTF-8")
         return "файл хранит тексты в кодировке " + encoding + ", а не UTF-8";
-    Pragma info(db, "PRAGMA main.table_info(" + quotedName(table) + ")");
+    // table_xinfo, not table_info: the latter leaves out generated columns,
+    // and a name may well be one (the surname and the first names joined).
+    Pragma info(db, "PRAGMA main.table_xinfo(" + quotedName(table) + ")");
     while (info.next()) {
+        if (info.number(6) == 1)
+            continue; // a hidden column of a virtual table, which no query names
         CardTableLayout::Column column{info.text(1), {}, "BINARY"};
         const char* declared = nullptr;
         const char* collation = nullptr;

@@ -215,6 +215,11 @@ private Q_SLOTS:
         file("no index on the number", "TEXT", "нет индекса по delo",
              "CREATE INDEX cartN_nampns ON cartN(nampns, delo);");
         file("UTF-16", "TEXT", "UTF-16", indexes, "PRAGMA encoding = 'UTF-16le';");
+        QTest::newRow("generated name")
+            << "CREATE TABLE cartN (delo INTEGER, fam, nampns TEXT GENERATED ALWAYS AS (fam) "
+               "VIRTUAL, adres TEXT, pstind TEXT);"
+                + rows + indexes
+            << QString();
         QTest::newRow("a column called rowid")
             << "CREATE TABLE cartN (rowid TEXT, delo INTEGER, nampns TEXT, adres TEXT, pstind TEXT);"
                "INSERT INTO cartN VALUES ('x', 1, 'Bob', 'a', '1'), ('y', 2, 'bob', 'a', '1'), ('z', 0, 'Иван', 'a', "
