@@ -21,16 +21,15 @@ namespace {
 
 using nadbavka::cards::Card;
 
-constexpr std::string_view kUsage =
-    "usage: nadbavka-load-postgres [options] postgresql://USER@HOST:PORT/DBNAME\n"
-    "  --from FILE.db   the cards of an SQLite card file (default: generated cards)\n"
-    "  --count N        number of generated cards (default 5000)\n"
-    "  --seed N         the same seed gives the same cards (default 2024)\n"
-    "  --plain          generated cards only, without the ones the README names\n"
-    "  --schema NAME    the schema that gets the table (default public)\n"
-    "  --grant ROLE     let ROLE read the table (may be given more than once)\n"
-    "  --replace        replace a table cartn that is there already\n"
-    "The password, if the server asks for one, comes from ~/.pgpass (or PGPASSFILE).\n";
+constexpr std::string_view kUsage = "usage: nadbavka-load-postgres [options] postgresql://USER@HOST:PORT/DBNAME\n"
+                                    "  --from FILE.db   the cards of an SQLite card file (default: generated cards)\n"
+                                    "  --count N        number of generated cards, at most 10000000 (default 5000)\n"
+                                    "  --seed N         the same seed gives the same cards (default 2024)\n"
+                                    "  --plain          generated cards only, without the ones the README names\n"
+                                    "  --schema NAME    the schema that gets the table (default public)\n"
+                                    "  --grant ROLE     let ROLE read the table (may be given more than once)\n"
+                                    "  --replace        replace a table cartn that is there already\n"
+                                    "The password, if the server asks for one, comes from ~/.pgpass (or PGPASSFILE).\n";
 
 struct Options {
     std::string target;
@@ -63,6 +62,10 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
             const auto value = hasValue ? nadbavka::tools::parseNumber(args[++i]) : std::nullopt;
             if (!value) {
                 std::cerr << arg << " wants a non-negative whole number\n";
+                return std::nullopt;
+            }
+            if (arg == "--count" && *value > nadbavka::cards::kMostGeneratedCards) {
+                std::cerr << nadbavka::cards::tooManyCards(*value);
                 return std::nullopt;
             }
             (arg == "--count" ? options.count : options.seed) = *value;

@@ -19,12 +19,11 @@ namespace {
 
 using nadbavka::cards::Card;
 
-constexpr std::string_view kUsage =
-    "usage: nadbavka-make-cards [--seed N] [--count N] [--force] [--demo] OUTPUT.db\n"
-    "  --seed N   the same seed gives the same cards (default 1)\n"
-    "  --count N  number of cards (default 2000)\n"
-    "  --force    replace OUTPUT.db if it exists\n"
-    "  --demo     begin with the cards that the README names\n";
+constexpr std::string_view kUsage = "usage: nadbavka-make-cards [--seed N] [--count N] [--force] [--demo] OUTPUT.db\n"
+                                    "  --seed N   the same seed gives the same cards (default 1)\n"
+                                    "  --count N  number of cards, at most 10000000 (default 2000)\n"
+                                    "  --force    replace OUTPUT.db if it exists\n"
+                                    "  --demo     begin with the cards that the README names\n";
 
 struct Options {
     std::uint64_t seed = 1;
@@ -48,6 +47,10 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
             const auto value = i + 1 < args.size() ? nadbavka::tools::parseNumber(args[++i]) : std::nullopt;
             if (!value) {
                 std::cerr << arg << " wants a non-negative whole number\n";
+                return std::nullopt;
+            }
+            if (arg == "--count" && *value > nadbavka::cards::kMostGeneratedCards) {
+                std::cerr << nadbavka::cards::tooManyCards(*value);
                 return std::nullopt;
             }
             (arg == "--seed" ? options.seed : options.count) = *value;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
@@ -127,6 +128,8 @@ private slots:
     void writerRefusesToOverwriteUnlessTold();
     void unfinishedWriterLeavesNoFile();
     void demoKeepsItsMemorableCardsApart();
+    void makeCardsRefusesCountsNoOneNeeds_data();
+    void makeCardsRefusesCountsNoOneNeeds();
 };
 
 void TestCards::generatorRepeatsItselfForASeed()
@@ -338,6 +341,30 @@ void TestCards::demoKeepsItsMemorableCardsApart()
         group += qs(*card.nampns).startsWith(u"Ромашк");
     }
     QVERIFY(group >= 7);
+}
+
+void TestCards::makeCardsRefusesCountsNoOneNeeds_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::newRow("one past ten million") << "10000001";
+    QTest::newRow("eleven digits") << "99999999999";
+    QTest::newRow("past 64 bits") << "99999999999999999999999";
+}
+
+// Refused before anything is written: no file, and a line that says why.
+void TestCards::makeCardsRefusesCountsNoOneNeeds()
+{
+    QFETCH(QString, count);
+    QTemporaryDir dir;
+    QProcess tool;
+    tool.start(QStringLiteral(NADBAVKA_MAKE_CARDS), {QStringLiteral("--count"), count, dir.filePath("cards.db")});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 2);
+    const QString said = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("--count")), qPrintable(said));
+    if (count.size() < 20)
+        QVERIFY2(said.startsWith(QStringLiteral("--count %1: at most 10000000 cards").arg(count)), qPrintable(said));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{});
 }
 
 QTEST_GUILESS_MAIN(TestCards)

@@ -100,6 +100,9 @@ private Q_SLOTS:
         QTest::newRow("a table there already") << QStringList{} << 1 << "exists already in the schema";
         QTest::newRow("a password in the string") << QStringList{QStringLiteral("password")} << 2
                                                   << "put the password into ~/.pgpass";
+        QTest::newRow("more cards than anyone needs")
+            << QStringList{QStringLiteral("--count"), QStringLiteral("10000001")} << 2
+            << "--count 10000001: at most 10000000 cards";
         QTest::newRow("a file that is no card file") << QStringList{QStringLiteral("--replace"), QStringLiteral("--from"),
                                                                      QStringLiteral("/dev/null")}
                                                      << 1 << "not a card file";
