@@ -4,6 +4,7 @@
 
 #include "tools/cards/card_file_reader.h"
 #include "tools/cards/card_generator.h"
+#include "tools/cards/card_rule.h"
 #include "tools/cards/demo_cards.h"
 #include "tools/postgres/card_loader.h"
 #include "tools/tool_main.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,8 @@
 namespace {
 
 using nadbavka::cards::Card;
+
+constexpr const char* kTool = "nadbavka-load-postgres: ";
 
 constexpr std::string_view kUsage = "usage: nadbavka-load-postgres [options] postgresql://USER@HOST:PORT/DBNAME\n"
                                     "  --from FILE.db   the cards of an SQLite card file (default: generated cards)\n"
@@ -95,22 +99,44 @@ void addGenerated(const Options& options, nadbavka::pgcards::CardLoader& loader)
         loader.add(options.demo ? demo.next() : plain.next());
 }
 
+// The cards of a card file, by the rule nadbavka-import applies: values
+// that do not fit are listed by row, and a case number that is not a whole
+// number stops the load before anything is committed.
+void addFromFile(const Options& options, nadbavka::pgcards::CardLoader& loader, nadbavka::cards::CardRule& rule)
+{
+    nadbavka::cards::readCardFile(options.from,
+                                  [&](nadbavka::cards::CardFields& fields, const nadbavka::cards::RowPlace& place) {
+                                      const Card card = rule.take(fields, place);
+                                      if (!rule.refused())
+                                          loader.add(card);
+                                  });
+    rule.report(std::cerr, kTool);
+    if (rule.refused())
+        throw std::runtime_error(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
+                                 + " refused (listed above): " + options.load.schema
+                                 + ".cartn on the server stays as it was");
+}
+
 int load(const Options& options)
 {
     const auto started = std::chrono::steady_clock::now();
     nadbavka::pgcards::PgSession session(options.target);
     nadbavka::pgcards::CardLoader loader(session, options.load);
+    nadbavka::cards::CardRule rule;
     if (options.from.empty())
         addGenerated(options, loader);
     else
-        nadbavka::cards::readCardFile(options.from, [&](const Card& card) { loader.add(card); });
+        addFromFile(options, loader, rule);
     const nadbavka::pgcards::LoadSummary summary = loader.finish();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
 
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", took.count());
-    std::cerr << "nadbavka-load-postgres: " << summary.cards << " cards written to "
-              << options.load.schema << ".cartn in " << seconds << " s\n";
+    std::cerr << kTool << summary.cards << " cards written to " << options.load.schema << ".cartn in " << seconds
+              << " s";
+    if (rule.rowsReported() > 0)
+        std::cerr << "; " << rule.rowsReported() << " of them kept with the values listed above";
+    std::cerr << '\n';
     if (summary.bytesReplaced > 0)
         std::cerr << "  " << summary.bytesReplaced
                   << " bytes (NULs, or not UTF-8) became U+FFFD: the server's text holds neither\n";

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
 
 using nadbavka::cards::Card;
 
@@ -45,6 +46,16 @@ QString rowOf(const Card& card)
     return QStringList{card.delo ? QString::number(*card.delo) : QStringLiteral("NULL"), text(card.nampns),
                        text(card.adres), text(card.pstind)}
         .join(QLatin1Char('|'));
+}
+
+// A card file made by SQLite itself from the statements, as another program would.
+bool makeFile(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    const bool made = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return made;
 }
 
 } // namespace
@@ -124,6 +135,70 @@ private Q_SLOTS:
         lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
         connection.open();
         QCOMPARE(rowsOf(connection), QStringList{"1|Прежний|x|1"}); // the old table stays
+    }
+
+    // Case numbers of a card file made elsewhere, in a column of no type,
+    // which keeps each as it was written: the rule nadbavka-import applies,
+    // with its messages by row. None becomes another number.
+    void caseNumbersOfACardFileMadeElsewhere_data()
+    {
+        QTest::addColumn<QString>("delos"); // SQL literals
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("says");
+        QTest::addColumn<QStringList>("rows"); // the server's, in case-number order
+        QTest::newRow("refused") << "7, 12.5, '12a45', '', 1e20, x'3132'" << 1
+                                 << QStringList{"5 rows refused: the case number (delo) is not a whole number",
+                                                "row 2 (rowid 2): delo \"12.5\", nampns \"Карта 2\"",
+                                                "row 3 (rowid 3): delo \"12a45\"",
+                                                "row 4 (rowid 4): delo \"\"",
+                                                "row 5 (rowid 5): delo \"1.0e+20\"",
+                                                "row 6 (rowid 6): delo \"x'3132'\""}
+                                 << QStringList{"1|Прежний|x|1"};
+        QTest::newRow("kept") << "-5, 123456, NULL, 0, '00123', 12.0, 7" << 0
+                              << QStringList{"2 rows kept with a case number below 1 or of more than five digits",
+                                             "row 1 (rowid 1): delo \"-5\"",
+                                             "row 2 (rowid 2): delo \"123456\"",
+                                             "1 row kept without a case number (delo)",
+                                             "row 3 (rowid 3): delo NULL",
+                                             "1 row kept with the case number 0",
+                                             "row 4 (rowid 4): delo \"0\"",
+                                             "7 cards written to",
+                                             "; 4 of them kept with the values listed above"}
+                              << QStringList{"-5|Карта 1|a|1",  "0|Карта 4|a|1",   "7|Карта 7|a|1",
+                                             "12|Карта 6|a|1",  "123|Карта 5|a|1", "123456|Карта 2|a|1",
+                                             "NULL|Карта 3|a|1"};
+    }
+    void caseNumbersOfACardFileMadeElsewhere()
+    {
+        QFETCH(QString, delos);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, says);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("carta.db"));
+        QString sql = QStringLiteral("CREATE TABLE cartN(delo, nampns TEXT, adres TEXT, pstind TEXT);");
+        const QStringList values = delos.split(QStringLiteral(", "));
+        for (qsizetype i = 0; i < values.size(); ++i)
+            sql += QStringLiteral("INSERT INTO cartN VALUES (%1, 'Карта %2', 'a', '1');").arg(values[i]).arg(i + 1);
+        QVERIFY(makeFile(file, sql));
+        PostgresCards data({{.delo = 1, .nampns = "Прежний", .adres = "x", .pstind = "1"}});
+
+        const ToolRun run = loadTool({QStringLiteral("--from"), file, QStringLiteral("--schema"), data.role(),
+                                      QStringLiteral("--grant"), data.role(), QStringLiteral("--replace"), adminUri()});
+        QCOMPARE(run.exitCode, exitCode);
+        for (const QString& said : says)
+            QVERIFY2(run.errors.contains(said), qPrintable(run.errors));
+        if (exitCode != 0)
+            QVERIFY2(run.errors.endsWith(
+                         QStringLiteral("nadbavka-load-postgres: 5 rows refused (listed above): %1.cartn on the server "
+                                        "stays as it was\n")
+                             .arg(data.role())),
+                     qPrintable(run.errors));
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+        connection.open();
+        QCOMPARE(tableRows(connection.database(),
+                           QStringLiteral("SELECT delo, nampns, adres, pstind FROM cartN ORDER BY delo NULLS LAST")),
+                 rows);
     }
 
     // Through the program's own session, with table scans made as dear as

@@ -1,6 +1,6 @@
 #include "tools/import/importer.h"
 
-#include "tools/import/card_rule.h"
+#include "tools/cards/card_rule.h"
 #include "tools/import/card_target.h"
 #include "tools/import/csv_source.h"
 #include "tools/import/import_error.h"
@@ -65,14 +65,14 @@ struct Read {
     std::string from;
 };
 
-Read readRows(const ImportOptions& options, CardTarget& target, CardRule& rule, Progress& progress)
+Read readRows(const ImportOptions& options, CardTarget& target, cards::CardRule& rule, Progress& progress)
 {
     const std::unique_ptr<RowSource> source = openSource(options);
     Read read{0, source->description()};
     SourceRow row;
     while (source->next(row)) {
         ++read.rows;
-        cards::Card card = rule.take(row, *source);
+        cards::Card card = rule.take(row.fields, *source);
         if (!rule.refused())
             target.add(std::move(card));
         progress.reading(source->progress(), read.rows);
@@ -94,7 +94,7 @@ int runImport(const ImportOptions& options)
     const auto started = std::chrono::steady_clock::now();
     Progress progress;
     const std::unique_ptr<CardTarget> target = openCardTarget(options);
-    CardRule rule;
+    cards::CardRule rule;
     const Read read = readRows(options, *target, rule, progress);
     progress.clear();
     rule.report(std::cerr, kTool);

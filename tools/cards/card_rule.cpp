@@ -1,10 +1,10 @@
-#include "tools/import/card_rule.h"
+#include "tools/cards/card_rule.h"
 
 #include <charconv>
 #include <cstdio>
 #include <limits>
 
-namespace nadbavka::import {
+namespace nadbavka::cards {
 namespace {
 
 constexpr std::size_t kExamples = 10;
@@ -83,38 +83,37 @@ std::optional<long long> wholeCaseNumber(std::string_view text)
     return value;
 }
 
-cards::Card CardRule::take(SourceRow& row, const RowSource& source)
+Card CardRule::take(CardFields& fields, const RowPlace& place)
 {
-    auto& fields = row.fields;
     const long long before = misfits_;
     std::optional<long long> delo;
     if (!fields[Delo]) {
-        note(NoCaseNumber, row, source);
+        note(NoCaseNumber, fields, place);
     } else if ((delo = wholeCaseNumber(*fields[Delo]))) {
         if (*delo == 0)
-            note(CaseNumberZero, row, source);
+            note(CaseNumberZero, fields, place);
         else if (*delo < 0 || *delo > kLargestSearched)
-            note(OutOfReach, row, source);
+            note(OutOfReach, fields, place);
     } else {
-        note(NotWhole, row, source);
+        note(NotWhole, fields, place);
     }
     if (missing(fields[Nampns]))
-        note(NoName, row, source);
+        note(NoName, fields, place);
     if (missing(fields[Adres]))
-        note(NoAddress, row, source);
+        note(NoAddress, fields, place);
     if (misfits_ != before)
         ++rowsReported_;
     return {delo, std::move(fields[Nampns]), std::move(fields[Adres]), std::move(fields[Pstind])};
 }
 
-void CardRule::note(Misfit misfit, const SourceRow& row, const RowSource& source)
+void CardRule::note(Misfit misfit, const CardFields& fields, const RowPlace& place)
 {
     Seen& seen = seen_[misfit];
     ++seen.rows;
     ++misfits_;
     if (seen.examples.size() < kExamples)
-        seen.examples.push_back(source.position() + ": delo " + shown(row.fields[Delo]) + ", nampns "
-                                + shown(row.fields[Nampns]));
+        seen.examples.push_back(place.position() + ": delo " + shown(fields[Delo]) + ", nampns "
+                                + shown(fields[Nampns]));
 }
 
 void CardRule::report(std::ostream& out, std::string_view prefix) const
@@ -131,4 +130,4 @@ void CardRule::report(std::ostream& out, std::string_view prefix) const
     }
 }
 
-} // namespace nadbavka::import
+} // namespace nadbavka::cards

@@ -1,6 +1,8 @@
 #pragma once
 // What becomes of values that do not fit the pensioner table: which are
-// kept as they are and reported, and which stop the import.
+// kept as they are and reported, and which stop the import or the load.
+// One rule for every tool that writes the table from a card file
+// (nadbavka-import, nadbavka-load-postgres --from).
 //
 // Kept, and reported by row: no case number, case number 0, a case number
 // below 1 or over five digits, no name, no address (each also as an empty
@@ -12,7 +14,7 @@
 // would mean making another case number of it.
 
 #include "tools/cards/card.h"
-#include "tools/import/source_row.h"
+#include "tools/cards/card_fields.h"
 
 #include <array>
 #include <optional>
@@ -20,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace nadbavka::import {
+namespace nadbavka::cards {
 
 // The case number a text stands for, if it is a whole number the column
 // holds: digits, a minus sign before them, zeros after a decimal point.
@@ -28,11 +30,11 @@ std::optional<long long> wholeCaseNumber(std::string_view text);
 
 class CardRule {
 public:
-    // The card to write, its texts moved out of the row; a row that is
+    // The card to write, its texts moved out of the fields; a row that is
     // refused gives a card all the same, which is never written, since
-    // refused() then stops the import. `source` says where the row lies,
+    // refused() then stops the import. `place` says where the row lies,
     // when it is listed.
-    cards::Card take(SourceRow& row, const RowSource& source);
+    Card take(CardFields& fields, const RowPlace& place);
 
     bool refused() const { return refusedRows() > 0; }
     long long refusedRows() const { return seen_[NotWhole].rows; }
@@ -44,7 +46,7 @@ public:
     enum Misfit { NotWhole, NoCaseNumber, CaseNumberZero, OutOfReach, NoName, NoAddress, kMisfits };
 
 private:
-    void note(Misfit misfit, const SourceRow& row, const RowSource& source);
+    void note(Misfit misfit, const CardFields& fields, const RowPlace& place);
 
     struct Seen {
         long long rows = 0;
@@ -55,4 +57,4 @@ private:
     long long rowsReported_ = 0;
 };
 
-} // namespace nadbavka::import
+} // namespace nadbavka::cards
