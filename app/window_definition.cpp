@@ -2,7 +2,9 @@
 
 #include "app/bottom_alignment.h"
 #include "app/glyphs.h"
+#include "app/line_followers.h"
 #include "app/masked_edit.h"
+#include "app/readable_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,19 @@ void sizeLabelToText(QWidget* w)
         label->adjustSize();
 }
 
+void keepFollowersOf(QWidget* w, QWidget* window)
+{
+    const QStringList names = w->property("followedBy").toStringList();
+    if (names.isEmpty())
+        return;
+    QList<QWidget*> followers;
+    for (const QString& name : names) {
+        if (auto* follower = window->findChild<QWidget*>(name))
+            followers << follower;
+    }
+    keepFollowersClear(w, followers);
+}
+
 bool sizesItself(QWidget* w)
 {
     const QVariant autoSize = w->property("autoSize");
@@ -106,9 +121,13 @@ void finishWindowDefinition(QWidget* window)
         applyGlyph(w, window);
         if (sizesItself(w))
             sizeLabelToText(w);
+        keepFollowersOf(w, window);
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->inputMask().isEmpty())
             behaveAsMaskedBox(edit);
         if (w->property("align").toString() == QLatin1String("alBottom"))
             keepOnBottomEdge(w);
     }
+    // Once every surface has its colour.
+    for (QWidget* w : widgets)
+        keepTextReadable(w);
 }

@@ -7,6 +7,8 @@ class QWidget;
 // that size themselves to their text (unless "autoSize" is false), panel
 // surfaces ("fillRole"), centred memo lines ("alignment"), button glyphs
 // ("glyphKind": bkOK, bkClose) and controls kept on the bottom edge
-// ("align": alBottom); line edits with an input mask behave as masked boxes.
+// ("align": alBottom), the controls that move right when a label grows into
+// them ("followedBy"); line edits with an input mask behave as masked boxes,
+// and text stays readable on the surfaces whose colour the definition fixes.
 // Run once both definitions of a window are applied.
 void finishWindowDefinition(QWidget* window);

@@ -9,23 +9,102 @@
 #include "window_fixture.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTimer>
+#include <cmath>
 
 namespace {
 
 // The window's two faces, each metric-compatible with the one it was drawn in.
 const QString Tnr = QStringLiteral("Liberation Serif");
 const QString Sans = QStringLiteral("Liberation Sans");
+
+// A desktop colour scheme with light text on dark surfaces, as a dark
+// theme gives it to every program.
+QPalette darkScheme()
+{
+    QPalette dark;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(group, QPalette::Window, QColor(53, 53, 53));
+        dark.setColor(group, QPalette::WindowText, QColor(220, 220, 220));
+        dark.setColor(group, QPalette::Base, QColor(35, 35, 35));
+        dark.setColor(group, QPalette::Text, QColor(220, 220, 220));
+        dark.setColor(group, QPalette::Button, QColor(60, 60, 60));
+        dark.setColor(group, QPalette::ButtonText, QColor(220, 220, 220));
+    }
+    return dark;
+}
+
+// Contrast of two colours by relative luminance (1 : 1 to 21 : 1).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How well text stands out in an area of a picture: the contrast of the
+// pixel that differs most from the area's commonest colour, its surface.
+double inkContrast(const QImage& picture, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb surface = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(surface))
+            surface = it.key();
+    double most = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        most = std::max(most, contrast(QColor(it.key()), QColor(surface)));
+    return most;
+}
+
+// Where a control draws its text, in window coordinates: a check box's
+// caption beside its box, a text box's inside, a label whole.
+QRect textArea(const QWidget* control)
+{
+    QRect area = control->rect();
+    if (const auto* box = qobject_cast<const QCheckBox*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        area = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    } else if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control)) {
+        area = memo->viewport()->geometry();
+    }
+    return QRect(control->mapTo(control->window(), area.topLeft()), area.size());
+}
+
+bool showsText(const QWidget* control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(control))
+        return !label->text().trimmed().isEmpty();
+    if (const auto* box = qobject_cast<const QCheckBox*>(control))
+        return !box->text().isEmpty();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+        return !edit->displayText().trimmed().isEmpty();
+    if (const auto* memo = qobject_cast<const QPlainTextEdit*>(control))
+        return !memo->toPlainText().trimmed().isEmpty();
+    return false;
+}
 
 } // namespace
 
@@ -261,6 +340,196 @@ private Q_SLOTS:
         QCOMPARE(w->Edinput->displayText(), QStringLiteral("12   "));
         QTest::mouseClick(w->Edinput, Qt::LeftButton, {}, QPoint(w->Edinput->width() - 3, w->Edinput->height() / 2));
         QCOMPARE(w->Edinput->cursorPosition(), 2);
+    }
+
+    // The definition fixes the window white, the check boxes sky blue and
+    // the free-text box white; the text on them must read under any colour
+    // scheme, the dark ones too, whose text is light. Measured on the
+    // window's picture, in both states of the middle: with the question
+    // panel, and without it over the body text.
+    void textReadsOnEveryControl_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("the system's light scheme") << false;
+        QTest::newRow("a dark scheme") << true;
+    }
+    void textReadsOnEveryControl()
+    {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        if (dark)
+            QApplication::setPalette(darkScheme());
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+        ShownWindow w;
+        QVERIFY(w.active());
+        w->Edinput->setText(QStringLiteral("123"));
+        QTest::mouseClick(w->bbFind, Qt::LeftButton);
+        QCOMPARE(w->DBENampns->text(), QStringLiteral("Иванов Иван Иванович"));
+        w->Mem->setPlainText(QStringLiteral("Свободный текст"));
+        QStringList measured;
+        for (const bool questionShown : {true, false}) {
+            if (!questionShown)
+                QTest::mouseClick(w->BBNo, Qt::LeftButton);
+            const QImage picture = w->grab().toImage();
+            const QList<const QWidget*> panels{w->PFIO, w->PFIO1, w->DBFIO};
+            for (const QWidget* control : w->findChildren<QWidget*>()) {
+                if (!control->isVisible() || !showsText(control))
+                    continue;
+                const QRect area = textArea(control);
+                const bool covered = std::any_of(panels.cbegin(), panels.cend(), [&](const QWidget* panel) {
+                    return panel->isVisible() && !panel->isAncestorOf(control) && panel->geometry().intersects(area);
+                });
+                if (covered)
+                    continue;
+                const double ratio = inkContrast(picture, area);
+                QVERIFY2(ratio >= 4.5,
+                         qPrintable(QStringLiteral("%1: contrast %2 : 1 in %3")
+                                        .arg(control->objectName())
+                                        .arg(ratio, 0, 'f', 2)
+                                        .arg(questionShown ? "the question state" : "the body shown")));
+                measured << control->objectName();
+            }
+        }
+        for (const char* name : {"LbCPO", "Lbdata", "Lb48", "LbPEN", "LbSUM", "Label1", "Label3", "Lboutput", "CBrod",
+                                 "CBuch", "Mem", "MMVD", "DBENampns", "DBMemo1", "DBEDelo1", "Edinput"})
+            QVERIFY2(measured.contains(QString::fromLatin1(name)), name);
+    }
+
+    // The case-number box takes only what it can hold as itself: pasted
+    // through the clipboard with the keys, a case number takes the box
+    // whole; any other text changes nothing and beeps, whatever of it the
+    // mask could have kept.
+    void pastingIntoTheCaseNumberBox_data()
+    {
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("shown"); // empty: refused, the box holds what it held
+        const QString empty(5, QLatin1Char(' '));
+        const auto row = [](const char* name, const QString& held, const char* clipboard, const char* shown) {
+            QTest::newRow(name) << held << QString::fromUtf8(clipboard) << QString::fromUtf8(shown);
+        };
+        row("a number", empty, "123", "123  ");
+        row("five digits, leading zeros", empty, "00123", "00123");
+        row("copied with its line break and blanks", empty, " 4711\n", "4711 ");
+        row("over a number the box holds", "45678", "123", "123  ");
+        row("an outgoing number", empty, "48/123", "");
+        row("Arabic-Indic digits", empty, "١٢٣", "");
+        row("full-width digits", empty, "１２３", "");
+        row("six digits", "45678", "123456", "");
+        row("a blank between digits", empty, "12 45", "");
+        row("a sign", empty, "-5", "");
+        row("a fraction", "45678", "12.5", "");
+        row("nothing", "45678", "", "");
+    }
+    void pastingIntoTheCaseNumberBox()
+    {
+        QFETCH(QString, held);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, shown);
+        ShownWindow w;
+        QVERIFY(w.active());
+        w->Edinput->setFocus();
+        QGuiApplication::clipboard()->setText(clipboard);
+        const int beeps = lookup::beepsSounded();
+        for (const QKeySequence& keys :
+             {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
+            w->Edinput->setText(held);
+            w->Edinput->setCursorPosition(1);
+            QTest::keySequence(w->windowHandle(), keys);
+            QCOMPARE(w->Edinput->displayText(), shown.isEmpty() ? held : shown);
+        }
+        QCOMPARE(lookup::beepsSounded() - beeps, shown.isEmpty() ? 2 : 0);
+    }
+
+    // The same rule for the box's own menu and for a text dropped on it,
+    // and for digits of other scripts typed on the keyboard.
+    void theCaseNumberBoxRefusesOtherDigitsAndMarks()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
+        QTRY_COMPARE(w->Edinput->cursorPosition(), 0);
+        for (const QString& typed :
+             {QStringLiteral("١"), QStringLiteral("１"), QStringLiteral("²"), QStringLiteral("/")})
+            QTest::sendKeyEvent(QTest::Click, w->Edinput, Qt::Key_unknown, typed, Qt::NoModifier);
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("     "));
+        QTest::keyClicks(w->Edinput, QStringLiteral("12"));
+        QTest::sendKeyEvent(QTest::Click, w->Edinput, Qt::Key_unknown, QStringLiteral("٣"), Qt::NoModifier);
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("12   "));
+
+        // The menu's "Paste".
+        const auto pasteFromMenu = [&](const QString& text) {
+            QGuiApplication::clipboard()->setText(text);
+            QContextMenuEvent menuAsked(QContextMenuEvent::Mouse, QPoint(5, 5), w->Edinput->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(w->Edinput, &menuAsked);
+            QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()));
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+            const QList<QAction*> actions = menu->actions();
+            const auto paste = std::find_if(actions.cbegin(), actions.cend(),
+                                            [&](const QAction* a) { return a->text().startsWith(pasteText); });
+            QVERIFY(paste != actions.cend());
+            (*paste)->trigger();
+            menu->close();
+        };
+        const int beeps = lookup::beepsSounded();
+        pasteFromMenu(QStringLiteral("48/123"));
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("12   "));
+        QCOMPARE(lookup::beepsSounded(), beeps + 1);
+        pasteFromMenu(QStringLiteral("4711"));
+        QCOMPARE(w->Edinput->displayText(), QStringLiteral("4711 "));
+
+        // A drop: refused unless it is a case number.
+        const auto drop = [&](const QString& text) {
+            QMimeData data;
+            data.setText(text);
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(w->Edinput, &enter);
+            return enter.isAccepted();
+        };
+        QVERIFY(!drop(QStringLiteral("48/123")));
+        QVERIFY(!drop(QStringLiteral("١٢٣")));
+        QVERIFY(drop(QStringLiteral("123")));
+    }
+
+    // The date line reads, left to right, the date, "48/" and the case
+    // number, with a gap after the date whatever the regional format makes
+    // of it. While the date leaves room, "48/" and the number keep their
+    // places; a longer date moves them right, and they come back when the
+    // date is short again. Run once per regional format by the test list.
+    void theDateLineKeepsItsPiecesApart()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        QTRY_VERIFY(!w->Lbdata->text().isEmpty());
+        w->Edinput->setText(QStringLiteral("123"));
+        QTest::mouseClick(w->bbFind, Qt::LeftButton);
+        QCOMPARE(w->DBEDelo1->text(), QStringLiteral("123"));
+        const int blank = w->Lbdata->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        const auto checkApart = [&](const QString& date) {
+            const int dateEnd = w->Lbdata->x() + w->Lbdata->width();
+            const int gap = w->Lb48->x() - dateEnd;
+            const QString said = QStringLiteral("«%1» ends at %2, 48/ at %3").arg(date).arg(dateEnd).arg(w->Lb48->x());
+            QCOMPARE(w->Lbdata->width(), w->Lbdata->sizeHint().width());
+            QVERIFY2(gap >= blank, qPrintable(said));
+            QVERIFY2(w->Lb48->x() == 200 || gap <= 2 * blank, qPrintable(said)); // moved no further than needed
+            QVERIFY2(w->Lb48->x() >= 200, qPrintable(said));
+            QCOMPARE(w->DBEDelo1->x() - w->Lb48->x(), 16);
+            QCOMPARE(w->Lb48->y(), 128);
+            QCOMPARE(w->DBEDelo1->y(), 128);
+        };
+        checkApart(w->Lbdata->text());
+        const QString today = w->Lbdata->text();
+        for (const QString& date : {QStringLiteral("1.1.26"), QStringLiteral("пятница, 18 декабря 2026 г."),
+                                    QStringLiteral("1.1.26"), today}) {
+            w->Lbdata->setText(date);
+            w->Lbdata->adjustSize();
+            checkApart(date);
+            if (date == QLatin1String("1.1.26")) {
+                QCOMPARE(w->Lb48->pos(), QPoint(200, 128));
+                QCOMPARE(w->DBEDelo1->pos(), QPoint(216, 128));
+            }
+        }
     }
 
     // Run once per date format by the test list, with LC_TIME set.
@@ -598,6 +867,17 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, title);
         QCOMPARE(lookup::applicationTitleFor(path), title);
+    }
+
+    // The manual names the caption the boxes have: the title of the
+    // installed program.
+    void theManualNamesTheBoxesCaption()
+    {
+        QFile manual(qEnvironmentVariable("NADBAVKA_SOURCE_DIR") + QStringLiteral("/docs/man/nadbavka.1"));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(manual.readAll());
+        const QString caption = lookup::applicationTitleFor(QStringLiteral("/usr/bin/nadbavka"));
+        QVERIFY2(page.contains(QStringLiteral("captioned \\(lq%1\\(rq").arg(caption)), qPrintable(caption));
     }
 
     void standardErrorText_data()
