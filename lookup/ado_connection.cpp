@@ -166,10 +166,11 @@ void AdoConnection::open()
 
 QString AdoConnection::openSqlite(QSqlDatabase& db)
 {
-    // Read-only opening never creates a missing file; say so in plain words.
+    // Say in plain words why the file cannot be read, before the engine
+    // says it in its own (a read-only opening never creates a missing file).
     struct stat info {};
-    if (::stat(QFile::encodeName(target_.path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return databaseFileProblem(target_.path);
+    if (const QString problem = databaseFileProblem(target_.path, &info); !problem.isEmpty())
+        return problem;
     fileDevice_ = info.st_dev;
     fileInode_ = info.st_ino;
     fileSize_ = info.st_size;

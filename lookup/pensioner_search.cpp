@@ -1,10 +1,13 @@
 #include "lookup/pensioner_search.h"
 
 #include "lookup/ado_query.h"
+#include "lookup/data_error.h"
 #include "lookup/float_text.h"
 #include "lookup/grid_case_number.h"
 #include "lookup/message_box.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QLineEdit>
 
 namespace lookup {
@@ -68,15 +71,20 @@ void PensionerSearch::takeFromGrid()
 }
 
 // A failed open is said in words; the row count that follows then
-// reports the closed query in the error box.
+// reports the closed query in the error box. The box does not say why:
+// the data layer's reason goes to standard error, for the administrator.
 void PensionerSearch::reopen()
 {
     if (query_.isOpen())
         query_.close();
     try {
         query_.open();
-    } catch (const std::exception&) {
-        showMessage(QStringLiteral("Ошибка при открытии базы CART"));
+    } catch (const std::exception& error) {
+        const QString said = QStringLiteral("Ошибка при открытии базы CART");
+        const auto* ours = dynamic_cast<const Error*>(&error);
+        qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << said << ": "
+                                       << (ours ? ours->message() : QString::fromUtf8(error.what()));
+        showMessage(said);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -485,8 +486,15 @@ private Q_SLOTS:
         QVERIFY(w.active());
         w.data.goAway();
         const int beeps = lookup::beepsSounded();
+        // The box does not say why; standard error does, for the administrator.
+        const QString why = engineUnderTest() == Engine::Sqlite
+            ? QStringLiteral("файл базы данных «%1» не найден").arg(w.data.database())
+            : QStringLiteral("не удалось подключиться к базе данных ");
+        const QRegularExpression said(QStringLiteral("^tst_search: Ошибка при открытии базы CART: ADOcart: ADOCon: ")
+                                      + QRegularExpression::escape(why));
         for (const bool byName : {false, true}) {
             ModalBoxes boxes;
+            QTest::ignoreMessage(QtWarningMsg, said);
             if (byName) {
                 searchName(w.window.get(), QStringLiteral("Иван"));
             } else {

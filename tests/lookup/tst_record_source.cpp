@@ -5,6 +5,7 @@
 #include "lookup/ado_query.h"
 #include "lookup/data_error.h"
 #include "lookup/data_source.h"
+#include "lookup/database_file_problem.h"
 #include "lookup/database_target.h"
 #include "lookup/grid_columns_model.h"
 #include "lookup/variant_text.h"
@@ -19,14 +20,20 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lookup;
@@ -107,6 +114,23 @@ QStringList openAndSearchInReadOnlyMount(const QString& folder, const QString& p
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return {QStringLiteral("the run in a read-only mount failed: ")
                 + QString::fromLocal8Bit(child.readAllStandardError())};
+    return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The same, by this program run again as nobody, a user without
+// privileges, for whom permissions count (they do not for root).
+QStringList openAndSearchAsNobody(const QString& path)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("NADBAVKA_TEST_OPEN_ONLY"), path);
+    environment.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"),
+                 QStringLiteral("--"), QCoreApplication::applicationFilePath()});
+    if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return {QStringLiteral("the run as nobody failed: ") + QString::fromLocal8Bit(child.readAllStandardError())};
     return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -272,6 +296,82 @@ private Q_SLOTS:
         nadbavka::cards::writeCardFile(path.toStdString(), sampleCards());
         s.search(123.0, QStringLiteral("SOS"));
         QCOMPARE(s.query.rowCount(), 1);
+    }
+
+    // What the connection says of a file the system will not give it, by
+    // the error the system gave and where.
+    void theWordsForAFileOutOfReach_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("reading"); // else looking the file up
+        QTest::addColumn<QString>("says");
+        QTest::newRow("not there") << ENOENT << false << "файл базы данных «/d/carta.db» не найден";
+        QTest::newRow("a file on the way") << ENOTDIR << false << "файл базы данных «/d/carta.db» не найден";
+        QTest::newRow("a folder on the way closed")
+            << EACCES << false
+            << "у пользователя ivanova нет права войти в одну из папок на пути к файлу базы данных «/d/carta.db»";
+        QTest::newRow("not to be read") << EACCES << true
+                                        << "у пользователя ivanova нет права читать файл базы данных «/d/carta.db»";
+        QTest::newRow("refused by the share")
+            << EPERM << true << "у пользователя ivanova нет права читать файл базы данных «/d/carta.db»";
+        QTest::newRow("anything else") << EIO << true
+                                       << QStringLiteral("файл базы данных «/d/carta.db» недоступен: ")
+                + QString::fromLocal8Bit(std::strerror(EIO));
+    }
+    void theWordsForAFileOutOfReach()
+    {
+        QFETCH(int, error);
+        QFETCH(bool, reading);
+        QFETCH(QString, says);
+        QCOMPARE(databaseFileErrorText(QStringLiteral("/d/carta.db"), error,
+                                       reading ? FileStep::Read : FileStep::LookUp, QStringLiteral("ivanova")),
+                 says);
+    }
+
+    // A card file the user may not read, or one in a folder the user may
+    // not enter: the connection says so in those words at the open and at
+    // the search. Root may read every file, so there the test runs itself
+    // again as nobody.
+    void aFileThisUserMayNotRead_data()
+    {
+        QTest::addColumn<bool>("folderClosed");
+        QTest::newRow("the file closed") << false;
+        QTest::newRow("its folder closed") << true;
+    }
+    void aFileThisUserMayNotRead()
+    {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
+        QFETCH(bool, folderClosed);
+        QTemporaryDir dir;
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                          | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        const QString folder = dir.filePath(QStringLiteral("DATA"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("carta.db"));
+        nadbavka::cards::writeCardFile(path.toStdString(), sampleCards());
+        const QString closed = folderClosed ? folder : path;
+        QVERIFY(QFile::setPermissions(
+            closed, folderClosed ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner : QFile::Permissions()));
+        const auto reopen = qScopeGuard(
+            [&] { QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+        QString user = runningUser();
+        QStringList said;
+        if (::geteuid() != 0) {
+            if (folderClosed) // the owner of a folder closed to others may still enter it
+                QVERIFY(QFile::setPermissions(folder, QFile::Permissions()));
+            said = openAndSearch(path);
+        } else {
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() || !::getpwnam("nobody"))
+                QSKIP("running as root, who may read every file, with no setpriv or no user nobody to run as");
+            said = openAndSearchAsNobody(path);
+            user = QStringLiteral("nobody");
+        }
+        const QString why = folderClosed
+            ? QStringLiteral("у пользователя %1 нет права войти в одну из папок на пути к файлу базы данных «%2»")
+            : QStringLiteral("у пользователя %1 нет права читать файл базы данных «%2»");
+        const QString refusal = QStringLiteral("ADOCon: ") + why.arg(user, path);
+        QCOMPARE(said, (QStringList{refusal, QStringLiteral("ADOcart: ") + refusal}));
     }
 
     void unusableFilesAreReportedAndLeftAlone_data()
