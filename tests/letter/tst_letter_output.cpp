@@ -81,6 +81,36 @@ struct Letter {
     bool active = false;
 };
 
+// The lines the program writes to its log (standard error) while it lives.
+class LoggedLines {
+public:
+    LoggedLines() { previous_ = qInstallMessageHandler(&LoggedLines::keep); }
+    ~LoggedLines()
+    {
+        qInstallMessageHandler(previous_);
+        kept().clear();
+    }
+    LoggedLines(const LoggedLines&) = delete;
+    LoggedLines& operator=(const LoggedLines&) = delete;
+
+    // Those of the program's own, which begin with its name.
+    QStringList lines() const
+    {
+        return kept().filter(QRegularExpression(
+            QStringLiteral("^%1: ").arg(QRegularExpression::escape(QCoreApplication::applicationName()))));
+    }
+
+private:
+    static QStringList& kept()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) { kept() << message; }
+
+    QtMessageHandler previous_ = nullptr;
+};
+
 // A name of exactly `length` characters, of long Russian names.
 QString nameOfLength(int length)
 {
@@ -242,7 +272,16 @@ private Q_SLOTS:
         letter.find(QStringLiteral("123"));
         letter.window.CBobz->setChecked(true);
         ModalBoxes boxes;
-        letter.print();
+        {
+            const LoggedLines log;
+            letter.print();
+            // The box keeps the carriage return; the log line holds none that
+            // a terminal would overprint it with.
+            QCOMPARE(log.lines(),
+                     QStringList{QStringLiteral("The following reporting project does not exist: \"%1\"")
+                                     .arg(letter.project())
+                                     .prepend(QCoreApplication::applicationName() + QStringLiteral(": "))});
+        }
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The following reporting project does not exist:\r\"%1\"")
                                                 .arg(letter.project())});
         QVERIFY(!QFile::exists(letter.pdf()));
