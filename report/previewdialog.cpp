@@ -1,6 +1,7 @@
 #include "report/previewdialog.h"
 
 #include "report/file_name_pattern.h"
+#include "report/navigation_glyphs.h"
 #include "report/pagepainter.h"
 #include "report/pdfoutput.h"
 #include "report/printeroutput.h"
@@ -154,14 +155,13 @@ void PreviewDialog::addOutputButtons()
 
 void PreviewDialog::addNavigation()
 {
-    QAction* first = addAction(QStringLiteral("Первая страница"), themeIcon("go-first", QStyle::SP_MediaSkipBackward),
+    QAction* first = addAction(QStringLiteral("Первая страница"), navigationIcon(NavigationGlyph::First),
                                {QKeySequence(Qt::CTRL | Qt::Key_Home)});
-    QAction* previous
-        = addAction(QStringLiteral("Предыдущая страница"), themeIcon("go-previous", QStyle::SP_MediaSeekBackward),
-                    {QKeySequence(Qt::Key_PageUp)});
-    QAction* next = addAction(QStringLiteral("Следующая страница"), themeIcon("go-next", QStyle::SP_MediaSeekForward),
+    QAction* previous = addAction(QStringLiteral("Предыдущая страница"), navigationIcon(NavigationGlyph::Previous),
+                                  {QKeySequence(Qt::Key_PageUp)});
+    QAction* next = addAction(QStringLiteral("Следующая страница"), navigationIcon(NavigationGlyph::Next),
                               {QKeySequence(Qt::Key_PageDown)});
-    QAction* last = addAction(QStringLiteral("Последняя страница"), themeIcon("go-last", QStyle::SP_MediaSkipForward),
+    QAction* last = addAction(QStringLiteral("Последняя страница"), navigationIcon(NavigationGlyph::Last),
                               {QKeySequence(Qt::CTRL | Qt::Key_End)});
     pageNumber_ = new QSpinBox(bar_);
     pageNumber_->setObjectName(QStringLiteral("pageNumber"));
@@ -241,8 +241,9 @@ void PreviewDialog::addOutcomeLine()
     layout()->addWidget(status_);
 }
 
-QIcon PreviewDialog::themeIcon(const char* name, std::optional<QStyle::StandardPixmap> fallback) const {
-    return QIcon::fromTheme(QLatin1String(name), fallback ? style()->standardIcon(*fallback) : QIcon());
+QIcon PreviewDialog::themeIcon(const char* name) const
+{
+    return QIcon::fromTheme(QLatin1String(name));
 }
 
 QAction* PreviewDialog::addAction(const QString& text, const QIcon& icon, const QList<QKeySequence>& keys)

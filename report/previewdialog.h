@@ -6,10 +6,8 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPrinter>
-#include <QStyle>
 
 #include <memory>
-#include <optional>
 
 class QAction;
 class QLabel;
@@ -59,7 +57,7 @@ private:
     void addZoom();
     void addCloseButton();
     void addOutcomeLine();
-    QIcon themeIcon(const char* name, std::optional<QStyle::StandardPixmap> fallback = std::nullopt) const;
+    QIcon themeIcon(const char* name) const;
     QAction* addAction(const QString& text, const QIcon& icon, const QList<QKeySequence>& keys);
     QAction* addButton(QAction* action, Qt::ToolButtonStyle style);
     void resizeToShowPage();

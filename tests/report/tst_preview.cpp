@@ -127,6 +127,8 @@ private Q_SLOTS:
     void ctrlWheelZooms_data();
     void ctrlWheelZooms();
     void proposesNameAndFolder();
+    void navigationButtonsStandOutFromTheBar_data();
+    void navigationButtonsStandOutFromTheBar();
 };
 
 // The offscreen screen is 800 pixels wide: a small page and an A5 page fit
@@ -336,6 +338,46 @@ void TestPreview::proposesNameAndFolder()
     QCOMPARE(proposal(QStringLiteral("17"), QStringLiteral("Ким Ан"), QString()),
              home.filePath(QStringLiteral("Documents/48-17 Ким.pdf")));
     QCOMPARE(QDir(work.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"letter.rav"});
+}
+
+void TestPreview::navigationButtonsStandOutFromTheBar_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("a light palette") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black);
+    QTest::newRow("a dark palette") << QColor(0x30, 0x30, 0x30) << QColor(0xe0, 0xe0, 0xe0);
+}
+
+// Each page button's picture has ink that stands out from the button's
+// own background, whichever way round the desktop's colours are.
+void TestPreview::navigationButtonsStandOutFromTheBar()
+{
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    struct PaletteBack {
+        QPalette before = QApplication::palette();
+        ~PaletteBack() { QApplication::setPalette(before); }
+    } const paletteBack;
+    QPalette palette(text, background); // button text, button
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        palette.setColor(role, background);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(role, text);
+    QApplication::setPalette(palette);
+    const auto preview = shownPreview(smallPage, 7, 1024);
+    for (const char* name : {"Первая страница", "Предыдущая страница", "Следующая страница", "Последняя страница"}) {
+        QToolButton* button = buttonOnBar(preview->toolBar(), actionNamed(preview.get(), QString::fromUtf8(name)));
+        QVERIFY2(button, name);
+        const QImage image = button->grab().toImage();
+        const int ground = qGray(image.pixel(1, 1));
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x)
+                ink += std::abs(qGray(image.pixel(x, y)) - ground) > 100 ? 1 : 0;
+        }
+        QVERIFY2(ink >= 20,
+                 qPrintable(QStringLiteral("%1: %2 pixels stand out").arg(QString::fromUtf8(name)).arg(ink)));
+    }
 }
 
 QTEST_MAIN(TestPreview)
