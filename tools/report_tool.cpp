@@ -3,6 +3,7 @@
 // from it, so that an edited project can be tried before it goes on the
 // share. It writes nothing but the PDF file it is told to.
 
+#include "report/font_for.h"
 #include "report/reporterror.h"
 #include "tools/report/letter_window_check.h"
 #include "tools/report/project_check.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QTextStream>
 
 #include <algorithm>
@@ -130,8 +132,9 @@ bool mayWrite(const QString& path)
     return info.isFile() && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
-// A family that this machine lacks is replaced in the sample, not on the
-// workstations, which have the program's fonts: said, but no fault.
+// A family that this machine lacks is replaced here, by whatever face the
+// system finds closest (a script face, it may be, that has no bold): said,
+// with that face, but no fault, since a workstation may have the family.
 void warnOfMissingFonts(const report::Project& project)
 {
     QStringList told;
@@ -139,8 +142,11 @@ void warnOfMissingFonts(const report::Project& project)
         if (QFontDatabase::hasFamily(font.family) || told.contains(font.family))
             continue;
         told << font.family;
+        const QFontInfo replacement(report::fontFor(font));
         out() << "nadbavka-report: note: the font \"" << font.family
-              << "\" is not installed here; the sample shows another in its place\n";
+              << "\" is not installed here; letters set here, the "
+              << "sample among them, show \"" << replacement.family() << "\" (" << replacement.styleName()
+              << ") in its place\n";
     }
 }
 
@@ -197,6 +203,8 @@ int main(int argc, char** argv)
         say(QStringLiteral("nadbavka-report"), diagnostic);
         checked.diagnostics.push_back(diagnostic);
     }
+    if (checked.project)
+        warnOfMissingFonts(*checked.project);
     const qsizetype errors = std::count_if(checked.diagnostics.begin(), checked.diagnostics.end(),
                                            [](auto& d) { return d.severity == Diagnostic::Severity::Error; });
     const qsizetype warnings = qsizetype(checked.diagnostics.size()) - errors;
@@ -211,7 +219,6 @@ int main(int argc, char** argv)
             out() << pdf << ": error: the file is there and is not a PDF; it is left as it is\n";
             return Errors;
         }
-        warnOfMissingFonts(*checked.project);
         try {
             const int pages = nadbavka::reportcheck::renderSampleLetter(*checked.project, letter, pdf);
             out() << pdf << ": " << pages << (pages == 1 ? " page\n" : " pages\n");

@@ -140,6 +140,7 @@ private Q_SLOTS:
     void errorsAreWhereTheyStand_data();
     void errorsAreWhereTheyStand();
     void warnsOfWhatTheWindowDoesNotProvide();
+    void notesAFontThatIsNotInstalled();
     void rendersASampleLetter();
     void writesOverNothingButAPdf();
     void commandLineMistakes_data();
@@ -234,6 +235,25 @@ void TestReportTool::warnsOfWhatTheWindowDoesNotProvide()
     // A field in other letters than the connection's is still found.
     writeFile(place.work(QStringLiteral("p.rav")), shippedWith("<field name=\"stroka\"", "<field name=\"STROKA\""));
     QCOMPARE(place.run({QStringLiteral("p.rav")}).status, 0);
+}
+
+// A family the machine lacks prints in another face, which may be a
+// script face without bold: the check says which, and counts it no fault,
+// since a workstation may have the family.
+void TestReportTool::notesAFontThatIsNotInstalled()
+{
+    const Workplace place;
+    writeFile(place.work(QStringLiteral("p.rav")),
+              shippedWith("font=\"Liberation Serif\"", "font=\"Nadbavka Missing Face\""));
+    const Run run = place.run({QStringLiteral("p.rav")});
+    QCOMPARE(run.status, 0);
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].startsWith(QStringLiteral("nadbavka-report: note: the font \"Nadbavka Missing Face\" is not "
+                                                "installed here; letters set here, the sample among them, show \"")),
+             qPrintable(lines[0]));
+    QVERIFY2(lines[0].endsWith(QStringLiteral(") in its place")), qPrintable(lines[0]));
+    QCOMPARE(lines[1], QStringLiteral("p.rav: 0 errors, 0 warnings"));
 }
 
 // The round trip: the letter as the program would print it, from the
