@@ -1,5 +1,6 @@
 #include "lookup/ado_connection.h"
 
+#include "lookup/case_number_match.h"
 #include "lookup/data_error.h"
 #include "lookup/database_file_problem.h"
 #include "lookup/indexed_card_table.h"
@@ -84,6 +85,16 @@ void AdoConnection::checkStatement(const QString& sql) { checks_ << sql; }
 void AdoConnection::indexTable(const QString& table, const QString& nameColumn, const QString& numberColumn)
 {
     indexed_ = {table, nameColumn, numberColumn};
+}
+
+void AdoConnection::runOnSqliteAs(const QString& statement, const QString& instead)
+{
+    onSqlite_.insert(statement, instead);
+}
+
+QString AdoConnection::statementText(const QString& statement) const
+{
+    return target_.engine == DatabaseTarget::Engine::Sqlite ? onSqlite_.value(statement, statement) : statement;
 }
 
 void AdoConnection::expectParameters(const std::vector<QVariant>& parameters)
@@ -194,7 +205,7 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     // searches. Not memory-mapped reads: a file cut short or overwritten in
     // place on the share would then end the program with a bus error.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    if (!handle || !registerUnicodeLike(handle))
+    if (!handle || !registerUnicodeLike(handle) || !registerCaseNumberMatch(handle))
         return QStringLiteral("не удалось подготовить поиск по имени в базе данных «%1»").arg(target_.path);
     if (indexed_.size() == 3)
         plainTableReason_ = QString::fromStdString(installIndexedTable(

@@ -4,12 +4,13 @@
 #include "lookup/search_hint.h"
 #include "lookup/wait_limit.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 namespace lookup {
 
@@ -29,6 +30,10 @@ public:
     // On SQLite, serve searches of this table through its indexes: by the
     // number column, and by a case-blind LIKE on the name column.
     void indexTable(const QString& table, const QString& nameColumn, const QString& numberColumn);
+    // On SQLite, run `instead` wherever a query's text is `statement`.
+    void runOnSqliteAs(const QString& statement, const QString& instead);
+    // The text a query runs with on this connection's engine.
+    QString statementText(const QString& statement) const;
     // Right before the table's query is prepared: the values it will be
     // given, so that it is served by one walk of the name index.
     void expectParameters(const std::vector<QVariant>& parameters);
@@ -86,6 +91,7 @@ private:
     DatabaseTarget target_;
     QStringList checks_;
     QStringList indexed_; // table, name column, number column
+    QHash<QString, QString> onSqlite_;
     QString plainTableReason_;
     QString reportedReason_;
     SearchHint hint_;

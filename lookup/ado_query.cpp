@@ -56,10 +56,12 @@ QVariant AdoQuery::parameter(int position) const
 }
 
 // The row limit is the engine's: it then keeps only the first rows in
-// order instead of sorting every match. The query text itself stays as given.
+// order instead of sorting every match. The query text itself stays as
+// given, in the form the connection's engine runs it.
 QString AdoQuery::limitedSql() const
 {
-    return maxRecords_ > 0 ? sql_ + QStringLiteral("\nLIMIT %1").arg(maxRecords_) : sql_;
+    const QString sql = connection_.statementText(sql_);
+    return maxRecords_ > 0 ? sql + QStringLiteral("\nLIMIT %1").arg(maxRecords_) : sql;
 }
 
 void AdoQuery::fail(const QString& text) const { throw DataError(component_, text); }

@@ -102,18 +102,21 @@ bool keyColumnIs(const IndexColumn& key, const CardTableLayout& layout, int colu
 
 // An index in name order with nothing between equal names but the number:
 // the walk then gives equal names in the index's own order.
-std::string nameIndexOf(sqlite3* db, const std::string& table, const CardTableLayout& layout)
+void findNameIndex(sqlite3* db, const std::string& table, CardTableLayout& layout)
 {
     std::string single;
     for (const auto& [index, keys] : fullIndexes(db, table)) {
         if (keys.empty() || !keyColumnIs(keys[0], layout, layout.name))
             continue;
-        if (keys.size() == 2 && keyColumnIs(keys[1], layout, layout.number))
-            return index; // it carries the number as well
+        if (keys.size() == 2 && keyColumnIs(keys[1], layout, layout.number)) {
+            layout.nameIndex = index; // it carries the number as well
+            layout.nameIndexHasNumber = true;
+            return;
+        }
         if (keys.size() == 1 && single.empty())
             single = index;
     }
-    return single;
+    layout.nameIndex = single;
 }
 
 bool hasNumberIndex(sqlite3* db, const std::string& table, const CardTableLayout& layout)
@@ -181,7 +184,7 @@ std::string readCardTableLayout(sqlite3* db, const std::string& table, const std
     if (!order)
         return "столбец " + nameColumn + " упорядочен по правилу " + name.collation + ", которого программа не знает";
     layout.nameOrder = *order;
-    layout.nameIndex = nameIndexOf(db, table, layout);
+    findNameIndex(db, table, layout);
     if (layout.nameIndex.empty())
         return "нет индекса по " + nameColumn + " (или по " + nameColumn + ", " + numberColumn
             + ") по возрастанию и в порядке самого столбца";

@@ -23,6 +23,7 @@ struct CardTableLayout {
     NameCollation nameOrder = NameCollation::Binary;
     bool nameHoldsNumbers = false; // no text affinity: a number stored there stays a number
     std::string nameIndex;         // an index that holds every row in name order
+    bool nameIndexHasNumber = false; // equal names in it come in the number's order, else the rowid's
     std::string rowid;             // a name that reaches the rowid (a column may be called "rowid")
 };
 

@@ -1,8 +1,10 @@
 #include "lookup/grid_case_number.h"
 
+#include "lookup/case_number_match.h"
 #include "lookup/data_error.h"
 #include "lookup/variant_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lookup {
@@ -46,8 +48,20 @@ QString caseNumberForBox(const QVariant& delo)
     const QString text = variantToText(delo);
     if (delo.typeId() == QMetaType::QByteArray)
         refuse(QStringLiteral("записан в базе данных не числом, а двоичными данными"));
-    if (!isNumber(delo))
-        refuse(QStringLiteral("%1 записан в базе данных не числом, а текстом").arg(quoted(text)));
+    if (!isNumber(delo)) {
+        // A text of plain digits is the number it writes, as the search by
+        // case number reads it; zeros before it do not count.
+        const QByteArray bytes = text.toUtf8();
+        const std::optional<long long> written
+            = plainDigitsValue(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        const bool digitsOnly
+            = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!digitsOnly)
+            refuse(QStringLiteral("%1 записан в базе данных текстом не из одних цифр").arg(quoted(text)));
+        if (!written || *written > LargestCaseNumber)
+            refuse(QStringLiteral("%1 — не целое число от 0 до 99999").arg(quoted(text)));
+        return QString::number(*written);
+    }
     const double number = delo.toDouble();
     if (!std::isfinite(number) || number != std::trunc(number) || number < 0 || number > LargestCaseNumber)
         refuse(QStringLiteral("%1 — не целое число от 0 до 99999").arg(quoted(text)));

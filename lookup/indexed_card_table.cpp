@@ -1,9 +1,11 @@
 #include "lookup/indexed_card_table.h"
 
 #include "lookup/card_table_layout.h"
+#include "lookup/case_number_match.h"
 #include "lookup/name_index_walk.h"
 #include "lookup/unicode_like.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -525,19 +527,92 @@ int startWalk(Cursor& c)
     return walkOn(c);
 }
 
-// Every card of the number, in name order: the walk stops at each.
+// Whether the number column keeps what is written into it as text (TEXT,
+// or no type); a column of numeric affinity turns every text of digits
+// into a number.
+bool numberColumnKeepsTexts(const Table& t)
+{
+    const std::string& type = t.layout.columns[static_cast<size_t>(t.layout.number)].type;
+    return type == "TEXT" || type.empty();
+}
+
+// The texts of plain digits that write the number, with as many zeros
+// before it as the column's texts have. The texts with k zeros first lie
+// from '0'^k up to '0'^(k-1) '1'. Of them, those with exactly k zeros and
+// then another digit come last, so the last text there tells the next
+// count of zeros that the texts of a number other than 0 have; the texts
+// of 0 are zeros alone, and each is the first text there unless a text
+// with a character below '0' after as many zeros comes before it. One
+// seek a count of zeros present.
+int numberTexts(const Table& t, long long number, std::vector<std::string>& texts)
+{
+    const std::string digits = std::to_string(number);
+    texts.push_back(digits);
+    const bool zerosAlone = number == 0;
+    Statement edge;
+    if (edge.prepare(t.db,
+                     "SELECT " + t.number + " FROM " + t.table + " WHERE " + t.number + " >= ?1 AND " + t.number
+                         + " < ?2 ORDER BY " + t.number + (zerosAlone ? "" : " DESC") + " LIMIT 1")
+        != SQLITE_OK)
+        return SQLITE_ERROR;
+    const bool rtrim
+        = sqlite3_stricmp(t.layout.columns[static_cast<size_t>(t.layout.number)].collation.c_str(), "RTRIM") == 0;
+    for (size_t zeros = 1;;) {
+        const std::string lower(zeros, '0');
+        const std::string upper = std::string(zeros - 1, '0') + "1";
+        sqlite3_reset(edge.get());
+        sqlite3_bind_text(edge.get(), 1, lower.data(), static_cast<int>(lower.size()), SQLITE_STATIC);
+        sqlite3_bind_text(edge.get(), 2, upper.data(), static_cast<int>(upper.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(edge.get());
+        if (rc != SQLITE_ROW)
+            return rc == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+        std::string_view text = edge.bytes(0, SQLITE_TEXT);
+        if (rtrim)
+            text = text.substr(0, text.find_last_not_of(' ') + 1); // the order sees no blanks at the end
+        const size_t found = std::min(text.find_first_not_of('0'), text.size());
+        if (found < zeros)
+            return SQLITE_OK; // not a text the order put here by its zeros
+        if (zerosAlone && found < text.size() && text[found] > '0')
+            return SQLITE_OK; // a longer text of zeros alone would have come before it
+        if (!zerosAlone || found == text.size())
+            texts.push_back(std::string(found, '0') + (zerosAlone ? "" : digits));
+        zeros = found + 1;
+    }
+}
+
+// Every card of the number, by the program's rule (case_number_match.h),
+// in the name index's order: the walk stops at each, and those without a
+// name come first.
 int readNumberedCards(Cursor& c, sqlite3_value* number)
 {
     const Table& t = *c.table;
+    const int type = sqlite3_value_type(number);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT)
+        return SQLITE_OK; // no case number is anything but a number
+    std::vector<std::string> texts;
+    const double real = sqlite3_value_double(number);
+    const bool whole = type == SQLITE_INTEGER || (real == std::trunc(real) && std::fabs(real) < 9.2e18);
+    if (whole && sqlite3_value_int64(number) >= 0 && numberColumnKeepsTexts(t)
+        && numberTexts(t, sqlite3_value_int64(number), texts) != SQLITE_OK)
+        return SQLITE_ERROR;
+    std::string values = "?1";
+    for (size_t i = 0; i < texts.size(); ++i)
+        values += ", ?" + std::to_string(i + 2);
     Statement cards;
     if (cards.prepare(t.db,
-                      "SELECT " + t.layout.rowid + ", " + t.name + " FROM " + t.table + " WHERE " + t.number
-                          + " = ?1 ORDER BY " + t.name + ", " + t.layout.rowid)
+                      "SELECT " + t.layout.rowid + ", " + t.name + ", " + t.number + " FROM " + t.table + " WHERE "
+                          + t.number + " IN (" + values + ") ORDER BY " + t.name + ", "
+                          + (t.layout.nameIndexHasNumber ? t.number + ", " : std::string()) + t.layout.rowid)
             != SQLITE_OK
         || sqlite3_bind_value(cards.get(), 1, number) != SQLITE_OK)
         return SQLITE_ERROR;
+    for (size_t i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(cards.get(), static_cast<int>(i + 2), texts[i].data(), static_cast<int>(texts[i].size()),
+                          SQLITE_STATIC);
     int rc;
     while ((rc = sqlite3_step(cards.get())) == SQLITE_ROW) {
+        if (!caseNumberMatches(sqlite3_column_value(cards.get(), 2), number))
+            continue; // what the column's affinity made of the number, or of a text, and no more
         const sqlite3_int64 rowid = sqlite3_column_int64(cards.get(), 0);
         if (sqlite3_column_type(cards.get(), 1) == SQLITE_NULL) {
             c.nameless.push_back(rowid);

@@ -16,7 +16,9 @@ namespace lookup {
 // character for "_"), reading each index entry at most once and only ever
 // forward; anything else reads the table in name order. A statement told
 // beforehand by the hint (the pensioner query) is served by one walk that
-// gives its rows in name order, so the engine stops after the rows it takes.
+// gives its rows in name order, so the engine stops after the rows it takes;
+// its cards of the case number are those of the program's rule
+// (case_number_match.h), which the query itself names.
 // The rows are always those the table itself would give, in the order its
 // name index gives them. Nothing is written to the database file.
 // Returns an empty text once installed, else why the table's file does not

@@ -356,7 +356,8 @@ private Q_SLOTS:
 
     // Case numbers that a card file made elsewhere may hold, each beside the
     // card that the case-number box would have turned it into. The box
-    // takes only what it holds as itself; the rest is refused, and the
+    // takes only what it holds as itself, a number or a text of plain
+    // digits, which the search then finds; the rest is refused, and the
     // search area, the box and the chosen card stay.
     void caseNumbersFromCardFilesMadeElsewhere_data()
     {
@@ -366,7 +367,7 @@ private Q_SLOTS:
         const QString refused = QStringLiteral("Номер дела этой карточки %1, и в поле номера дела его не ввести. "
                                                "Карточка выбрана: письмо можно печатать.");
         const QString notWhole = QStringLiteral("«%1» — не целое число от 0 до 99999");
-        const QString text = QStringLiteral("«%1» записан в базе данных не числом, а текстом");
+        const QString text = QStringLiteral("«%1» записан в базе данных текстом не из одних цифр");
         QTest::newRow("a fraction") << "12.5"
                                     << "" << refused.arg(notWhole.arg("12.5"));
         QTest::newRow("negative") << "-5"
@@ -381,10 +382,19 @@ private Q_SLOTS:
                                             << "" << refused.arg(text.arg("12a45"));
         QTest::newRow("text with a blank first") << "' 123'"
                                                  << "" << refused.arg(text.arg(" 123"));
+        QTest::newRow("text with a point") << "'123.0'"
+                                           << "" << refused.arg(text.arg("123.0"));
+        QTest::newRow("a long text of digits")
+            << "'" + QString(30, QLatin1Char('7')) + "'"
+            << "" << refused.arg(notWhole.arg(QString(20, QLatin1Char('7')) + QChar(u'…')));
+        QTest::newRow("text of six digits") << "'123456'"
+                                            << "" << refused.arg(notWhole.arg("123456"));
         QTest::newRow("text of digits only") << "'4711'"
-                                             << "" << refused.arg(text.arg("4711"));
-        QTest::newRow("a long text") << "'" + QString(30, QLatin1Char('7')) + "'"
-                                     << "" << refused.arg(text.arg(QString(20, QLatin1Char('7')) + QChar(u'…')));
+                                             << "4711 "
+                                             << "";
+        QTest::newRow("text of digits, zeros first") << "'004711'"
+                                                     << "4711 "
+                                                     << "";
         QTest::newRow("bytes") << "x'313233'"
                                << ""
                                << refused.arg(QStringLiteral("записан в базе данных не числом, а двоичными данными"));
@@ -417,7 +427,7 @@ private Q_SLOTS:
              QStringLiteral("CREATE TABLE cartN(delo, nampns TEXT, adres TEXT, pstind TEXT);"
                             "INSERT INTO cartN VALUES(%1, 'Странный Номер', 'ул. Иная, 1', '990100');"
                             "INSERT INTO cartN SELECT column1, 'Ловушка ' || column1, 'ул. Ложная, 2', '990101' "
-                            "FROM (VALUES (125), (5), (120), (12345), (10000), (1245), (123), (4711), (777));")
+                            "FROM (VALUES (125), (5), (120), (12345), (10000), (1245), (123), (777), (1230));")
                  .arg(delo)});
         QVERIFY(shell.waitForFinished(30000));
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());

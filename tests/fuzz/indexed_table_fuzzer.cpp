@@ -7,14 +7,16 @@
 // The input is lines of bytes:
 //   the first line: the name column's type (T TEXT, B BLOB, V VARCHAR(20),
 //     N none, S STRING, I INTEGER), its collation (B BINARY, N NOCASE,
-//     R RTRIM, else none) and its index (S the name alone, else the name and
-//     the number), one letter each;
+//     R RTRIM, else none), its index (S the name alone, else the name and
+//     the number) and the number column's type (T TEXT, N none, M NUMERIC,
+//     else INTEGER), one letter each;
 //   a card: its kind (t text, b blob, i integer, r real, n NULL), its case
-//     number (a digit, x for 500, - for none), then the value's bytes;
+//     number (see caseNumberOf), then the value's bytes;
 //   a search: ?, the case number searched for (a digit, x for 500, anything
 //     else for a search by name), then the pattern's bytes.
 #include "fuzz_support.h"
 
+#include "lookup/case_number_match.h"
 #include "lookup/indexed_card_table.h"
 #include "lookup/pensioner_query.h"
 #include "lookup/search_hint.h"
@@ -37,6 +39,7 @@ struct Layout {
     std::string nameType = "TEXT";
     std::string collation;
     bool nameIndexAlone = false;
+    std::string numberType = "INTEGER";
 };
 
 struct Search {
@@ -46,7 +49,7 @@ struct Search {
 
 std::string tableSql(const Layout& layout)
 {
-    return "CREATE TABLE cartN (delo INTEGER, nampns " + layout.nameType + layout.collation
+    return "CREATE TABLE cartN (delo " + layout.numberType + ", nampns " + layout.nameType + layout.collation
         + ", adres TEXT, pstind TEXT); CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON "
           "cartN(nampns"
         + (layout.nameIndexAlone ? "" : ", delo") + ");";
@@ -89,6 +92,19 @@ Layout readLayout(std::string_view line)
         break;
     }
     layout.nameIndexAlone = letter(2) == 'S';
+    switch (letter(3)) {
+    case 'T':
+        layout.numberType = "TEXT";
+        break;
+    case 'N':
+        layout.numberType = "";
+        break;
+    case 'M':
+        layout.numberType = "NUMERIC";
+        break;
+    default:
+        break;
+    }
     return layout;
 }
 
@@ -97,12 +113,39 @@ bool exec(sqlite3* db, const std::string& sql)
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// A card's case number as other systems write them: a digit or x the
+// integer (x 500), a to j the text of a digit (a "0"), A to J that text
+// with a zero before it, p "500", P "000500", q the real 500.0, k " 5",
+// l "5.0", m "", n "0 ", o the blob x'35', - none; anything else 0.
 void bindNumber(sqlite3_stmt* stmt, int index, char number)
 {
+    const auto text = [&](const std::string& value) {
+        sqlite3_bind_text(stmt, index, value.data(), int(value.size()), SQLITE_TRANSIENT);
+    };
     if (number >= '0' && number <= '9')
         sqlite3_bind_int(stmt, index, number - '0');
     else if (number == 'x')
         sqlite3_bind_int(stmt, index, 500);
+    else if (number >= 'a' && number <= 'j')
+        text(std::string(1, char('0' + number - 'a')));
+    else if (number >= 'A' && number <= 'J')
+        text(std::string("0") + char('0' + number - 'A'));
+    else if (number == 'p')
+        text("500");
+    else if (number == 'P')
+        text("000500");
+    else if (number == 'q')
+        sqlite3_bind_double(stmt, index, 500.0);
+    else if (number == 'k')
+        text(" 5");
+    else if (number == 'l')
+        text("5.0");
+    else if (number == 'm')
+        text("");
+    else if (number == 'n')
+        text("0 ");
+    else if (number == 'o')
+        sqlite3_bind_blob(stmt, index, "5", 1, SQLITE_TRANSIENT);
     else if (number != '-')
         sqlite3_bind_int(stmt, index, 0);
 }
@@ -240,12 +283,25 @@ void compareLike(const std::vector<std::string>& names, const std::string& patte
     }
 }
 
+// The program's rule for case numbers, written out in SQL: a number of
+// the same value, or a text of plain ASCII digits that writes it.
+void compareCaseNumberRule(sqlite3* db, const Search& search)
+{
+    const std::string byFunction = "SELECT rowid FROM main.cartN WHERE case_number_is(delo, ?1) ORDER BY rowid";
+    const std::string written = "SELECT rowid FROM main.cartN WHERE (typeof(delo) IN ('integer', 'real') AND delo = ?1)"
+                                " OR (typeof(delo) = 'text' AND delo <> '' AND delo NOT GLOB '*[^0-9]*'"
+                                " AND CAST(delo AS INTEGER) = ?1) ORDER BY rowid";
+    if (rowsOf(db, byFunction, search.number, {}, nullptr) != rowsOf(db, written, search.number, {}, nullptr))
+        fuzzsupport::fail("case_number_is differs from the rule written out");
+}
+
 void compareSearch(sqlite3* db, lookup::SearchHint& hint, const Search& search)
 {
-    // The pensioner query as the program runs it: its text and limit, its
-    // values bound as the Qt driver binds them, the hint given first.
+    // The pensioner query as the program runs it on SQLite: its text and
+    // limit, its values bound as the Qt driver binds them, the hint given first.
     const std::string query
-        = (lookup::pensionerQuerySql() + QStringLiteral("\nLIMIT %1").arg(lookup::PensionerRowLimit)).toStdString();
+        = (lookup::sqlitePensionerQuerySql() + QStringLiteral("\nLIMIT %1").arg(lookup::PensionerRowLimit))
+              .toStdString();
     const QVariant pattern = QString::fromUtf8(search.pattern.data(), qsizetype(search.pattern.size()));
     hint = lookup::searchHintFor({search.number, pattern});
     const auto indexed = rowsOf(db, query, search.number, pattern, nullptr);
@@ -291,11 +347,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             insertCard(db, line, names);
     }
     lookup::SearchHint hint;
-    if (!lookup::registerUnicodeLike(db))
-        fuzzsupport::fail("the LIKE cannot be registered");
+    if (!lookup::registerUnicodeLike(db) || !lookup::registerCaseNumberMatch(db))
+        fuzzsupport::fail("the LIKE or the case-number rule cannot be registered");
     lookup::installIndexedTable(db, "cartN", "nampns", "delo", &hint);
     for (const Search& search : searches) {
         compareLike(names, search.pattern);
+        compareCaseNumberRule(db, search);
         compareSearch(db, hint, search);
     }
     sqlite3_close(db);

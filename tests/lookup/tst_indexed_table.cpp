@@ -33,8 +33,26 @@ INSERT INTO cartN VALUES (1, 'Bob', 'a', '1'), (2, 'bob', 'a', '1'), (3, 'BOB', 
   (0, NULL, 'без имени', '1'), (500, NULL, 'без имени', '2'), (0, 'Нулевой', 'a', '1'),
   (9, 'Дубль', 'a', '1'), (8, 'Дубль', 'a', '1'), (7, 'Дубль', 'a', '1'), (500, 'Дубль', 'a', '1'),
   (6, 'Дубль', 'a', '1'), (5, 'Дубль', 'a', '1'), (4, 'Дубль', 'a', '1'), (500, 'Пятисотый', NULL, NULL),
-  (NULL, 'Безномерной', 'a', '1'), (33, '_ван', 'a', '1'), (34, '100% Иванов', 'a', '1');
+  (NULL, 'Безномерной', 'a', '1'), (33, '_ван', 'a', '1'), (34, '100% Иванов', 'a', '1'),
+  (123, 'Номер целый', 'a', '1'), ('123', 'Номер текстом', 'a', '1'), ('00123', 'Номер с нулями', 'a', '1'),
+  ('0123 ', 'Номер с пробелом после', 'a', '1'), (' 123', 'Номер с пробелом до', 'a', '1'),
+  ('123.0', 'Номер с точкой', 'a', '1'), (123.0, 'Номер вещественный', 'a', '1'), ('+123', 'Номер с плюсом', 'a', '1'),
+  ('12a', 'Номер с буквой', 'a', '1'), ('', 'Номер пустой', 'a', '1'), (x'313233', 'Номер двоичный', 'a', '1'),
+  ('١٢٣', 'Номер арабскими цифрами', 'a', '1'), ('0', 'Нуль текстом', 'a', '1'), ('000', 'Три нуля', 'a', '1'),
+  ('99999999999999999999999', 'Номер длинный', 'a', '1'), ('500', 'Пятьсот текстом', 'a', '1'),
+  ('000500', 'Пятьсот с нулями', 'a', '1'), ('00500', NULL, 'без имени', '3');
 )";
+
+// The pensioner query on the table itself, with the program's rule for
+// case numbers written out in SQL: a number of the same value, or a text
+// of plain ASCII digits (zeros before them not counting) that writes it.
+const char* const ByTheRule = R"(SELECT delo,nampns,adres,pstind
+FROM main.cartN
+WHERE ((typeof(delo) IN ('integer', 'real') AND delo = :PD)
+    OR (typeof(delo) = 'text' AND delo <> '' AND delo NOT GLOB '*[^0-9]*' AND CAST(delo AS INTEGER) = :PD2)
+    OR nampns LIKE :PF)
+ORDER BY nampns
+LIMIT 5)";
 
 const char* const Indexes = "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns, delo);";
 
@@ -93,7 +111,7 @@ QStringList patterns()
 
 QList<QVariant> parameterValues()
 {
-    return {QVariant(0), QVariant(500.0), QVariant(4.0), QVariant(7.0)};
+    return {QVariant(0), QVariant(500.0), QVariant(4.0), QVariant(7.0), QVariant(123.0)};
 }
 
 // A file made by SQLite itself from the statements, as another program would.
@@ -119,13 +137,18 @@ QString describe(const QVariant& value)
     return QStringLiteral("%1:%2").arg(QString::fromLatin1(value.typeName()), value.toString());
 }
 
+// The rows of a statement whose markers stand for PD, then PF; a second
+// marker for PD (:PD2, before PF) gets PD too.
 QStringList directRows(AdoConnection& connection, const QString& sql, const QVariant& pd, const QString& pf)
 {
     QSqlQuery query(connection.database());
     if (!query.prepare(sql))
         return {QStringLiteral("prepare: ") + query.lastError().text()};
+    const bool twice = sql.contains(QStringLiteral(":PD2"));
     query.bindValue(0, pd);
-    query.bindValue(1, pf);
+    if (twice)
+        query.bindValue(1, pd);
+    query.bindValue(twice ? 2 : 1, pf);
     if (!query.exec())
         return {QStringLiteral("exec: ") + query.lastError().text()};
     QStringList rows;
@@ -165,11 +188,6 @@ QString limited(const QString& sql)
     return sql + QStringLiteral("\nLIMIT %1").arg(PensionerRowLimit);
 }
 
-QString onTheTable(QString sql)
-{
-    return sql.replace(QStringLiteral("FROM cartN"), QStringLiteral("FROM main.cartN"));
-}
-
 int plainTableWarnings = 0;
 QtMessageHandler previousHandler = nullptr;
 void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -191,8 +209,9 @@ private Q_SLOTS:
         const QString rows = QString::fromUtf8(AwkwardRows);
         const QString indexes = QString::fromUtf8(Indexes);
         const auto file = [&](const char* name, const QString& nampns, const QString& because = {},
-                              const QString& index = QString::fromUtf8(Indexes), const QString& before = {}) {
-            QTest::newRow(name) << before + "CREATE TABLE cartN (delo INTEGER, nampns " + nampns
+                              const QString& index = QString::fromUtf8(Indexes), const QString& before = {},
+                              const QString& delo = QStringLiteral("INTEGER")) {
+            QTest::newRow(name) << before + "CREATE TABLE cartN (delo " + delo + ", nampns " + nampns
                     + ", adres TEXT, pstind TEXT);" + rows
                     + index << because;
         };
@@ -215,6 +234,16 @@ private Q_SLOTS:
         file("no index on the number", "TEXT", "нет индекса по delo",
              "CREATE INDEX cartN_nampns ON cartN(nampns, delo);");
         file("UTF-16", "TEXT", "UTF-16", indexes, "PRAGMA encoding = 'UTF-16le';");
+        // Case numbers as a CSV file imported by the sqlite3 shell gives them
+        // (every column TEXT), or of no type or NUMERIC, with the indexes and
+        // without them.
+        for (const char* delo : {"TEXT", "", "NUMERIC"}) {
+            const QString type = QString::fromLatin1(delo);
+            const QByteArray indexed = "delo " + QByteArray(*delo ? delo : "of no type");
+            const QByteArray plain = indexed + ", no indexes";
+            file(indexed.constData(), "TEXT", {}, indexes, {}, type);
+            file(plain.constData(), "TEXT", "нет индекса по nampns", {}, {}, type);
+        }
         QTest::newRow("generated name")
             << "CREATE TABLE cartN (delo INTEGER, fam, nampns TEXT GENERATED ALWAYS AS (fam) "
                "VIRTUAL, adres TEXT, pstind TEXT);"
@@ -253,10 +282,11 @@ private Q_SLOTS:
         QVERIFY2(connection.plainTableReason().contains(plainBecause), qPrintable(connection.plainTableReason()));
         QCOMPARE(connection.plainTableReason().isEmpty(), plainBecause.isEmpty());
 
-        // Through the table's own name order the rows come exactly as the
-        // engine gives them from the table; with the rowid added as the last
-        // key the other plans of the indexed table must agree too.
-        const QString direct = onTheTable(limited(pensionerQuerySql()));
+        // The search gives exactly the rows that the table itself gives in
+        // its own name order, read by the rule for case numbers written out;
+        // with the rowid added as the last key the other plans of the
+        // indexed table (SQLite's own "=") must agree too.
+        const QString direct = QString::fromUtf8(ByTheRule);
         const QString total = QStringLiteral("SELECT rowid, delo, nampns, adres, pstind FROM %1 "
                                              "WHERE (delo=:PD OR nampns LIKE :PF) ORDER BY nampns, rowid");
         const bool rowidNamed = !sql.contains(QStringLiteral("rowid TEXT")) && !sql.contains(QStringLiteral("WITHOUT"));
@@ -295,7 +325,8 @@ private Q_SLOTS:
         connection.open();
         connection.expectParameters({pd, pf});
         QSqlQuery query(connection.database());
-        QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + limited(pensionerQuerySql())));
+        QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
+                              + limited(connection.statementText(pensionerQuerySql()))));
         query.bindValue(0, pd);
         query.bindValue(1, pf);
         QVERIFY(query.exec());
