@@ -17,9 +17,9 @@
 #include "lookup/grid_columns_model.h"
 #include "lookup/pensioner_query.h"
 #include "lookup/pensioner_search.h"
-#include "report/customconnection.h"
-#include "report/reportproject.h"
-#include "report/reportsystem.h"
+#include "report/custom_connection.h"
+#include "report/report_project.h"
+#include "report/report_system.h"
 
 #include <QDate>
 #include <QHeaderView>

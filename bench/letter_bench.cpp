@@ -5,7 +5,7 @@
 #include "app/application.h"
 #include "app/tfm_kolm.h"
 #include "bench_data.h"
-#include "report/reportsystem.h"
+#include "report/report_system.h"
 
 #include <QCheckBox>
 #include <QDir>

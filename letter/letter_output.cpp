@@ -4,8 +4,8 @@
 #include "letter/report_interface.h"
 #include "lookup/ado_query.h"
 #include "lookup/variant_text.h"
-#include "report/customconnection.h"
-#include "report/reportproject.h"
+#include "report/custom_connection.h"
+#include "report/report_project.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "report/band_stacking.h"
 
-#include "report/reporterror.h"
+#include "report/report_error.h"
 
 #include <QRectF>
 

@@ -1,6 +1,6 @@
 #include "report/text_flow.h"
 
-#include "report/displaytext.h"
+#include "report/display_text.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -4,7 +4,7 @@
 // share. It writes nothing but the PDF file it is told to.
 
 #include "report/font_for.h"
-#include "report/reporterror.h"
+#include "report/report_error.h"
 #include "tools/report/letter_window_check.h"
 #include "tools/report/project_check.h"
 #include "tools/report/sample_letter.h"

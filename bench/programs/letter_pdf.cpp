@@ -1,9 +1,9 @@
 // A whole process that writes the letter to PDF through the report engine
 // over the shipped letter project: start, load, render, write, end.
 // Usage: bench_letter_pdf PROJECT OUTPUT.pdf ROWS
-#include "report/customconnection.h"
-#include "report/reportproject.h"
-#include "report/reportsystem.h"
+#include "report/custom_connection.h"
+#include "report/report_project.h"
+#include "report/report_system.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "app/tfm_kolm.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
-#include "report/reportsystem.h"
+#include "report/report_system.h"
 #include "support/modal_boxes.h"
 
 #include <QDir>

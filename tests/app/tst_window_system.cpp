@@ -4,7 +4,7 @@
 // under a virtual X server of its own (see CMakeLists.txt).
 #include "app/application.h"
 #include "lookup/message_box.h"
-#include "report/reportsystem.h"
+#include "report/report_system.h"
 #include "support/modal_boxes.h"
 #include "window_fixture.h"
 

@@ -3,12 +3,12 @@
 // and a few rows, and the first page painted.
 #include "fuzz_support.h"
 
-#include "report/customconnection.h"
-#include "report/pagebuilder.h"
-#include "report/pagepainter.h"
-#include "report/projectloader.h"
-#include "report/projectparser.h"
-#include "report/reporterror.h"
+#include "report/custom_connection.h"
+#include "report/page_builder.h"
+#include "report/page_painter.h"
+#include "report/project_loader.h"
+#include "report/project_parser.h"
+#include "report/report_error.h"
 
 #include <QDir>
 #include <QImage>

@@ -3,13 +3,13 @@
 // of small screens, zoom by keys and by Ctrl with the wheel, and the name
 // and folder that "Сохранить в PDF" proposes.
 
-#include "reporttestsupport.h"
+#include "report_test_support.h"
 
-#include "report/pagebuilder.h"
-#include "report/previewdialog.h"
-#include "report/projectparser.h"
-#include "report/reportproject.h"
-#include "report/reportsystem.h"
+#include "report/page_builder.h"
+#include "report/preview_dialog.h"
+#include "report/project_parser.h"
+#include "report/report_project.h"
+#include "report/report_system.h"
 
 #include <QAction>
 #include <QApplication>

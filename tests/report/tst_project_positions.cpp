@@ -3,8 +3,8 @@
 // element's '<' when the element itself is wrong, whatever the line
 // endings, the encoding and the characters before it on its line.
 
-#include "report/projectparser.h"
-#include "report/projectsyntaxerror.h"
+#include "report/project_parser.h"
+#include "report/project_syntax_error.h"
 
 #include <QStringEncoder>
 #include <QTest>

@@ -1,19 +1,19 @@
 // The report engine without windows: loading project files, building pages
 // from parameters and connection rows, painting them, and PDF output.
 
-#include "reporttestsupport.h"
+#include "report_test_support.h"
 #include "support/pdf_words.h"
 
-#include "report/customconnection.h"
-#include "report/displaytext.h"
-#include "report/pagebuilder.h"
-#include "report/pagepainter.h"
-#include "report/pdfoutput.h"
-#include "report/projectloader.h"
-#include "report/projectparser.h"
-#include "report/reporterror.h"
-#include "report/reportproject.h"
-#include "report/reportsystem.h"
+#include "report/custom_connection.h"
+#include "report/display_text.h"
+#include "report/page_builder.h"
+#include "report/page_painter.h"
+#include "report/pdf_output.h"
+#include "report/project_loader.h"
+#include "report/project_parser.h"
+#include "report/report_error.h"
+#include "report/report_project.h"
+#include "report/report_system.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // preview with its navigation, zoom, Save as PDF and Print, and real print
 // jobs through the private CUPS server (tools/ci/service-cups).
 
-#include "reporttestsupport.h"
+#include "report_test_support.h"
 
-#include "report/previewdialog.h"
-#include "report/reportproject.h"
-#include "report/reportsystem.h"
+#include "report/preview_dialog.h"
+#include "report/report_project.h"
+#include "report/report_system.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "tools/report/project_check.h"
 
-#include "report/projectloader.h"
-#include "report/projectparser.h"
-#include "report/projectsyntaxerror.h"
+#include "report/project_loader.h"
+#include "report/project_parser.h"
+#include "report/project_syntax_error.h"
 #include "tools/report/letter_window_check.h"
 #include "tools/report/project_references.h"
 

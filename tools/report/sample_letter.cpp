@@ -3,8 +3,8 @@
 #include "letter/document_list.h"
 #include "letter/letter_output.h"
 #include "letter/report_interface.h"
-#include "report/customconnection.h"
-#include "report/reportsystem.h"
+#include "report/custom_connection.h"
+#include "report/report_system.h"
 
 #include <QPlainTextEdit>
 

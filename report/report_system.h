@@ -1,9 +1,9 @@
 #pragma once
 
-#include "report/pageops.h"
+#include "report/page_ops.h"
 #include "report/params.h"
 #include "report/project.h"
-#include "report/systemsettings.h"
+#include "report/system_settings.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
-#include "report/pdfoutput.h"
+#include "report/pdf_output.h"
 
 #include "report/checked_save_file.h"
-#include "report/pagepainter.h"
+#include "report/page_painter.h"
 
 #include <QDir>
 #include <QPainter>

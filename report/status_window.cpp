@@ -1,4 +1,4 @@
-#include "report/statuswindow.h"
+#include "report/status_window.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "report/cupsjob.h"
+#include "report/cups_job.h"
 
-#include "report/reporterror.h"
+#include "report/report_error.h"
 
 #include <cups/cups.h>
 #include <dlfcn.h>

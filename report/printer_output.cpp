@@ -1,9 +1,9 @@
-#include "report/printeroutput.h"
+#include "report/printer_output.h"
 
 #include "report/checked_save_file.h"
-#include "report/cupsjob.h"
-#include "report/pdfoutput.h"
-#include "report/reporterror.h"
+#include "report/cups_job.h"
+#include "report/pdf_output.h"
+#include "report/report_error.h"
 
 #include <QDir>
 #include <QPrinterInfo>

@@ -1,7 +1,7 @@
-#include "report/pagepainter.h"
+#include "report/page_painter.h"
 
 #include "report/bidi_overrides.h"
-#include "report/displaytext.h"
+#include "report/display_text.h"
 #include "report/font_for.h"
 #include "report/text_flow.h"
 

@@ -1,6 +1,6 @@
-#include "report/attributereader.h"
+#include "report/attribute_reader.h"
 
-#include "report/projectsyntaxerror.h"
+#include "report/project_syntax_error.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "reporttestsupport.h"
+#include "report_test_support.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "report/projectloader.h"
+#include "report/project_loader.h"
 
-#include "report/projectparser.h"
-#include "report/projectsyntaxerror.h"
+#include "report/project_parser.h"
+#include "report/project_syntax_error.h"
 
 #include <QFile>
 #include <QFileInfo>

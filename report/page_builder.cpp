@@ -1,10 +1,10 @@
-#include "report/pagebuilder.h"
+#include "report/page_builder.h"
 
 #include "report/band_stacking.h"
-#include "report/customconnection.h"
-#include "report/displaytext.h"
+#include "report/custom_connection.h"
+#include "report/display_text.h"
 #include "report/font_for.h"
-#include "report/reporterror.h"
+#include "report/report_error.h"
 #include "report/text_flow.h"
 
 #include <QLocale>

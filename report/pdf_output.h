@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/pageops.h"
-#include "report/reporterror.h"
+#include "report/page_ops.h"
+#include "report/report_error.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/pageops.h"
+#include "report/page_ops.h"
 #include "report/params.h"
 #include "report/project.h"
 

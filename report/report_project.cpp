@@ -1,8 +1,8 @@
-#include "report/reportproject.h"
+#include "report/report_project.h"
 
-#include "report/projectloader.h"
-#include "report/reporterror.h"
-#include "report/reportsystem.h"
+#include "report/project_loader.h"
+#include "report/report_error.h"
+#include "report/report_system.h"
 
 namespace report {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "report/pageops.h"
-#include "report/systemsettings.h"
+#include "report/page_ops.h"
+#include "report/system_settings.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "report/previewdialog.h"
+#include "report/preview_dialog.h"
 
 #include "report/file_name_pattern.h"
 #include "report/navigation_glyphs.h"
-#include "report/pagepainter.h"
-#include "report/pdfoutput.h"
-#include "report/printeroutput.h"
-#include "report/reporterror.h"
+#include "report/page_painter.h"
+#include "report/pdf_output.h"
+#include "report/printer_output.h"
+#include "report/report_error.h"
 #include "report/save_folder.h"
-#include "report/statuswindow.h"
+#include "report/status_window.h"
 #include "report/toolbar_overflow.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/customconnection.h"
+#include "report/custom_connection.h"
 
 #include <QByteArray>
 #include <QString>

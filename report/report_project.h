@@ -2,7 +2,7 @@
 
 #include "report/params.h"
 #include "report/project.h"
-#include "report/reportsystem.h"
+#include "report/report_system.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "report/displaytext.h"
+#include "report/display_text.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "report/customconnection.h"
+#include "report/custom_connection.h"
 
-#include "report/reporterror.h"
+#include "report/report_error.h"
 
 namespace report {
 

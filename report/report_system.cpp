@@ -1,13 +1,13 @@
-#include "report/reportsystem.h"
+#include "report/report_system.h"
 
-#include "report/customconnection.h"
+#include "report/custom_connection.h"
 #include "report/file_name_pattern.h"
-#include "report/pagebuilder.h"
-#include "report/pdfoutput.h"
-#include "report/previewdialog.h"
-#include "report/printeroutput.h"
-#include "report/reporterror.h"
-#include "report/statuswindow.h"
+#include "report/page_builder.h"
+#include "report/pdf_output.h"
+#include "report/preview_dialog.h"
+#include "report/printer_output.h"
+#include "report/report_error.h"
+#include "report/status_window.h"
 
 #include <QApplication>
 

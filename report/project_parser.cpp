@@ -1,8 +1,8 @@
-#include "report/projectparser.h"
+#include "report/project_parser.h"
 
-#include "report/attributereader.h"
+#include "report/attribute_reader.h"
 #include "report/file_name_pattern.h"
-#include "report/projectsyntaxerror.h"
+#include "report/project_syntax_error.h"
 #include "report/source_locator.h"
 
 #include <QDir>

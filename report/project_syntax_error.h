@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/project.h"
-#include "report/reporterror.h"
+#include "report/report_error.h"
 
 namespace report {
 
