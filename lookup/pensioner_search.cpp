@@ -82,8 +82,9 @@ void PensionerSearch::reopen()
     } catch (const std::exception& error) {
         const QString said = QStringLiteral("Ошибка при открытии базы CART");
         const auto* ours = dynamic_cast<const Error*>(&error);
-        qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << said << ": "
-                                       << (ours ? ours->message() : QString::fromUtf8(error.what()));
+        // One line, as the standard error box's: no carriage return for a terminal to overprint.
+        const QString why = (ours ? ours->message() : QString::fromUtf8(error.what())).replace(u'\r', u' ');
+        qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << said << ": " << why;
         showMessage(said);
     }
 }

@@ -11,6 +11,7 @@
 #include "window_fixture.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
@@ -519,6 +520,25 @@ private Q_SLOTS:
             QVERIFY(w->DBFIO->isHidden());
         }
         QCOMPARE(lookup::beepsSounded(), beeps);
+    }
+
+    // Why a search failed goes on one line of standard error, whatever the
+    // path of the database holds.
+    void theReasonOfAFailedSearchIsOneLine()
+    {
+        REQUIRE_ENGINE(Engine::Sqlite, "a folder of its own");
+        QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/carriage\rreturn-XXXXXX"));
+        ModalBoxes boxes;
+        TFmkolm window(Locations::inFolder(dir.path()));
+        window.Edinput->setText(QStringLiteral("123"));
+        const QString path = QString(dir.filePath(QStringLiteral("carta.db"))).replace(u'\r', u' ');
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QRegularExpression::escape(
+                                 QStringLiteral("tst_search: Ошибка при открытии базы CART: ADOcart: ADOCon: "
+                                                "файл базы данных «%1» не найден")
+                                     .arg(path))));
+        click(window.bbFind);
+        QCOMPARE(boxes.texts().mid(1, 1), QStringList{"Ошибка при открытии базы CART"});
     }
 
     void theSearchAreaStates()
