@@ -1,5 +1,7 @@
 #include "app/tfm_exampl.h"
 
+#include "app/definition_fonts.h"
+#include "app/definition_value.h"
 #include "app/double_clicks.h"
 #include "app/focus_home.h"
 #include "app/handler_guard.h"
@@ -29,9 +31,9 @@ namespace {
 
 std::vector<lookup::GridColumnsModel::Column> gridColumns(const QWidget* grid)
 {
-    const QStringList fields = grid->property("columnFields").toStringList();
-    const QStringList titles = grid->property("columnTitles").toStringList();
-    const QStringList widths = grid->property("columnWidths").toStringList();
+    const QStringList fields = definitionValue(grid, "columnFields").toStringList();
+    const QStringList titles = definitionValue(grid, "columnTitles").toStringList();
+    const QStringList widths = definitionValue(grid, "columnWidths").toStringList();
     std::vector<lookup::GridColumnsModel::Column> columns;
     for (qsizetype i = 0; i < fields.size(); ++i)
         columns.push_back({fields[i], titles.value(i), widths.value(i, QStringLiteral("64")).toInt()});
@@ -43,11 +45,14 @@ std::vector<lookup::GridColumnsModel::Column> gridColumns(const QWidget* grid)
 TfmExampl::TfmExampl(const Definition& ownDefinition, const Locations& locations, QWidget* parent)
     : QWidget(parent)
 {
-    setupUi(this);
-    // A definition names the window only if it has no name yet; the last
-    // definition's name is the one that counts.
-    setObjectName(QString());
-    ownDefinition(this);
+    {
+        const DefinitionFonts fonts(this);
+        setupUi(this);
+        // A definition names the window only if it has no name yet; the last
+        // definition's name is the one that counts.
+        setObjectName(QString());
+        ownDefinition(this);
+    }
     finishWindowDefinition(this);
     createComponents(locations);
     bindControls();
@@ -81,7 +86,7 @@ void TfmExampl::createComponents(const Locations& locations)
 void TfmExampl::bindControls()
 {
     for (QWidget* control : findChildren<QWidget*>()) {
-        const QString field = control->property("dataField").toString();
+        const QString field = definitionValue(control, "dataField").toString();
         if (!field.isEmpty())
             DataSource1->bind(control, field);
     }

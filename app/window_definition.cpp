@@ -1,6 +1,7 @@
 #include "app/window_definition.h"
 
 #include "app/bottom_alignment.h"
+#include "app/definition_value.h"
 #include "app/glyphs.h"
 #include "app/line_followers.h"
 #include "app/masked_edit.h"
@@ -25,7 +26,7 @@ QList<QWidget*> windowAndChildren(QWidget* window)
 
 void applyPixelSize(QWidget* w)
 {
-    const QVariant pixels = w->property("pixelSize");
+    const QVariant pixels = definitionValue(w, "pixelSize");
     if (!pixels.isValid())
         return;
     QFont font = w->font();
@@ -38,7 +39,7 @@ void applyPixelSize(QWidget* w)
 // inherit over their own colours.
 void applyFillRole(QWidget* w)
 {
-    if (w->property("fillRole").toString() != QLatin1String("Button"))
+    if (definitionValue(w, "fillRole").toString() != QLatin1String("Button"))
         return;
     QPalette palette = w->palette();
     palette.setBrush(QPalette::Window, palette.brush(QPalette::Button));
@@ -58,7 +59,7 @@ void applyMemoLook(QWidget* w)
 void applyMemoAlignment(QWidget* w)
 {
     auto* memo = qobject_cast<QPlainTextEdit*>(w);
-    if (!memo || w->property("alignment").toString() != QLatin1String("center"))
+    if (!memo || definitionValue(w, "alignment").toString() != QLatin1String("center"))
         return;
     QTextOption option = memo->document()->defaultTextOption();
     option.setAlignment(Qt::AlignHCenter);
@@ -68,7 +69,7 @@ void applyMemoAlignment(QWidget* w)
 void applyGlyph(QWidget* w, QWidget* window)
 {
     auto* button = qobject_cast<QPushButton*>(w);
-    const QString kind = w->property("glyphKind").toString();
+    const QString kind = definitionValue(w, "glyphKind").toString();
     if (!button || kind.isEmpty())
         return;
     if (kind == QLatin1String("bkOK")) {
@@ -88,7 +89,7 @@ void sizeLabelToText(QWidget* w)
 
 void keepFollowersOf(QWidget* w, QWidget* window)
 {
-    const QStringList names = w->property("followedBy").toStringList();
+    const QStringList names = definitionValue(w, "followedBy").toStringList();
     if (names.isEmpty())
         return;
     QList<QWidget*> followers;
@@ -101,7 +102,7 @@ void keepFollowersOf(QWidget* w, QWidget* window)
 
 bool sizesItself(QWidget* w)
 {
-    const QVariant autoSize = w->property("autoSize");
+    const QVariant autoSize = definitionValue(w, "autoSize");
     return !autoSize.isValid() || autoSize.toBool();
 }
 
@@ -124,7 +125,7 @@ void finishWindowDefinition(QWidget* window)
         keepFollowersOf(w, window);
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->inputMask().isEmpty())
             behaveAsMaskedBox(edit);
-        if (w->property("align").toString() == QLatin1String("alBottom"))
+        if (definitionValue(w, "align").toString() == QLatin1String("alBottom"))
             keepOnBottomEdge(w);
     }
     // Once every surface has its colour.

@@ -1,5 +1,6 @@
 // The letter window as defined, its start, activation and close.
 #include "app/application.h"
+#include "app/definition_fonts.h"
 #include "app/standard_error_box.h"
 #include "letter/memo_lines.h"
 #include "lookup/ado_query.h"
@@ -105,6 +106,21 @@ bool showsText(const QWidget* control)
         return !memo->toPlainText().trimmed().isEmpty();
     return false;
 }
+
+// A box that notes the pixel height of each font change it hears of.
+class FontListener : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QList<int> heard;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange)
+            heard << font().pixelSize();
+        QLineEdit::changeEvent(event);
+    }
+};
 
 } // namespace
 
@@ -269,6 +285,44 @@ private Q_SLOTS:
             QCOMPARE(button->text(), text);
         else if (auto* edit = qobject_cast<QLineEdit*>(control))
             QCOMPARE(edit->text(), text);
+    }
+
+    // While definitions are applied, as Designer's code applies them (a
+    // face, then its height; the window's face named again by the second
+    // definition), a control hears of its font once, at its height, or not
+    // at all when it keeps the font it was made with; one given a face but
+    // no height hears of it when the definitions are done.
+    void eachControlHearsOfItsFontOnceAtItsHeight()
+    {
+        QWidget window;
+        QFont sans;
+        sans.setFamilies({Sans});
+        QFont serif;
+        serif.setFamilies({Tnr});
+        FontListener* own = nullptr;
+        FontListener* inherits = nullptr;
+        FontListener* noHeight = nullptr;
+        {
+            const DefinitionFonts fonts(&window);
+            window.setFont(sans);
+            window.setProperty("pixelSize", 11);
+            own = new FontListener(&window);
+            own->setFont(serif);
+            own->setProperty("pixelSize", 16);
+            inherits = new FontListener(&window);
+            noHeight = new FontListener(&window);
+            noHeight->setFont(serif);
+            window.setFont(sans);
+            window.setProperty("pixelSize", 11);
+            QCOMPARE(noHeight->heard, QList<int>{});
+        }
+        QCOMPARE(own->heard, QList<int>{16});
+        QCOMPARE(inherits->heard, QList<int>{});
+        QCOMPARE(noHeight->heard, QList<int>{11});
+        QCOMPARE(window.font().pixelSize(), 11);
+        QCOMPARE(own->font().family(), Tnr);
+        QCOMPARE(inherits->font().family(), Sans);
+        QCOMPARE(inherits->font().pixelSize(), 11);
     }
 
     void fontsResolveToMetricCompatibleFaces()
