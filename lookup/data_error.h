@@ -1,20 +1,13 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "common/error.h"
 
 namespace lookup {
 
-// An error that ends the handler that raised it; the application shows
-// what() in its standard error box. Always UTF-8. message() is the text as
-// it was given: what() ends at the first NUL that the text may hold.
-class Error : public std::runtime_error {
+// An error of the record source and the searches (see common::Error).
+class Error : public common::Error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    QString message() const { return message_; }
-
-private:
-    QString message_;
+    using common::Error::Error;
 };
 
 // Raised by a database component; the message carries the component's

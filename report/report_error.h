@@ -1,22 +1,14 @@
 #pragma once
 
-#include <QString>
-
-#include <stdexcept>
+#include "common/error.h"
 
 namespace report {
 
-// Every failure the report engine raises. what() is the message the
-// operator sees, in UTF-8.
-class ReportError : public std::runtime_error {
+// Every failure the report engine raises; its message is what the operator
+// sees (see common::Error).
+class ReportError : public common::Error {
 public:
-    explicit ReportError(const QString& message)
-        : std::runtime_error(message.toStdString()), message_(message) {}
-
-    const QString& message() const noexcept { return message_; }
-
-private:
-    QString message_;
+    using common::Error::Error;
 };
 
 } // namespace report
