@@ -110,9 +110,9 @@ void TfmExampl::wireEvents()
     on(BBEdit, &TfmExampl::BBEditClick);
     on(BBPrint, &TfmExampl::BBPrintClick);
     onDoubleClick(DBFIO, guarded([this] { DBFIODblClick(DBFIO); }));
-    Con->OnOpen = [this](report::CustomConnection& c) { ConOpen(c); };
-    Con->OnGetCols = [this](report::CustomConnection& c) { ConGetCols(c); };
-    Con->OnGetRow = [this](report::CustomConnection& c) { ConGetRow(c); };
+    Con->onOpen = [this](report::CustomConnection& c) { ConOpen(c); };
+    Con->onGetCols = [this](report::CustomConnection& c) { ConGetCols(c); };
+    Con->onGetRow = [this](report::CustomConnection& c) { ConGetRow(c); };
     new WindowEvents(
         this, [this] { FormActivate(this); },
         [this] {

@@ -26,10 +26,10 @@ void printLetter(const lookup::AdoQuery& pensioners, DocumentList& documents, re
                  QWidget* focusAfterwards)
 {
     for (const auto& [parameter, column] : PensionerParameters)
-        project.SetParam(QString::fromLatin1(parameter), pensionerText(pensioners, column));
-    project.Open();
-    project.Execute();
-    project.ClearParams();
+        project.setParam(QString::fromLatin1(parameter), pensionerText(pensioners, column));
+    project.open();
+    project.execute();
+    project.clearParams();
     documents.clear();
     focusAfterwards->setFocus();
 }
@@ -43,7 +43,7 @@ void openDocumentRows(report::CustomConnection& connection, const DocumentList& 
 void declareDocumentColumns(report::CustomConnection& connection)
 {
     const QString field = QString::fromLatin1(DocumentField);
-    connection.WriteField(field, report::DataType::dtString, DocumentFieldWidth, field, QString());
+    connection.declareField(field, report::DataType::dtString, DocumentFieldWidth, field, QString());
 }
 
 // A row past the end (read a second time without opening again) gets no
@@ -51,7 +51,7 @@ void declareDocumentColumns(report::CustomConnection& connection)
 void writeDocumentRow(report::CustomConnection& connection, const DocumentList& documents)
 {
     if (rowCounter < documents.count())
-        connection.WriteStrData(QString(), documents.line(rowCounter));
+        connection.writeStrData(QString(), documents.line(rowCounter));
     ++rowCounter;
 }
 

@@ -6,12 +6,14 @@ namespace report {
 
 CustomConnection::CustomConnection(QObject* parent) : QObject(parent) {}
 
-void CustomConnection::WriteField(const QString& name, DataType type, int width,
-                                  const QString& fullName, const QString& description) {
+void CustomConnection::declareField(const QString& name, DataType type, int width, const QString& fullName,
+                                    const QString& description)
+{
     fields_.push_back({name, type, width, fullName, description});
 }
 
-void CustomConnection::WriteStrData(const QString& formatted, const QString& native) {
+void CustomConnection::writeStrData(const QString& formatted, const QString& native)
+{
     if (writeCursor_ >= row_.size()) {
         throw ReportError(QStringLiteral("The data connection \"%1\" got more values than its %2 field(s)")
                               .arg(objectName())
@@ -22,11 +24,14 @@ void CustomConnection::WriteStrData(const QString& formatted, const QString& nat
 
 void CustomConnection::setDataRows(int rows) { dataRows_ = rows; }
 
-void CustomConnection::open() { call(OnOpen); }
+void CustomConnection::open()
+{
+    call(onOpen);
+}
 
 void CustomConnection::getCols() {
     fields_.clear();
-    call(OnGetCols);
+    call(onGetCols);
 }
 
 void CustomConnection::first() { dataIndex_ = 0; }
@@ -39,7 +44,7 @@ void CustomConnection::getRow() {
     // A value the handler does not write stays an empty field.
     row_ = QStringList(qsizetype(fields_.size()));
     writeCursor_ = 0;
-    call(OnGetRow);
+    call(onGetRow);
 }
 
 int CustomConnection::fieldIndex(const QString& name) const {

@@ -41,14 +41,14 @@ public:
 
     explicit CustomConnection(QObject* parent = nullptr);
 
-    Handler OnOpen;
-    Handler OnGetCols;
-    Handler OnGetRow;
+    Handler onOpen;
+    Handler onGetCols;
+    Handler onGetRow;
 
     // Called by the handlers.
-    void WriteField(const QString& name, DataType type, int width, const QString& fullName,
-                    const QString& description);
-    void WriteStrData(const QString& formatted, const QString& native);
+    void declareField(const QString& name, DataType type, int width, const QString& fullName,
+                      const QString& description);
+    void writeStrData(const QString& formatted, const QString& native);
     void setDataRows(int rows);
     int dataRows() const { return dataRows_; }
     int dataIndex() const { return dataIndex_; }

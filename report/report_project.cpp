@@ -8,7 +8,8 @@ namespace report {
 
 ReportProject::ReportProject(QObject* owner) : QObject(owner) {}
 
-void ReportProject::SetParam(const QString& name, const QString& value) {
+void ReportProject::setParam(const QString& name, const QString& value)
+{
     if (value.isEmpty()) {
         params_.remove(name);
     } else {
@@ -16,13 +17,15 @@ void ReportProject::SetParam(const QString& name, const QString& value) {
     }
 }
 
-void ReportProject::Open() {
+void ReportProject::open()
+{
     if (project_) return;
     project_ = loadProjectFile(projectFile_);
 }
 
-void ReportProject::Execute() {
-    Open();
+void ReportProject::execute()
+{
+    open();
     if (!engine_) throw ReportError(QStringLiteral("The report project has no report system to run it"));
     engine_->run(*project_, project_->activeReport(), params_, parent());
 }

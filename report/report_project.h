@@ -13,7 +13,7 @@
 namespace report {
 
 // A report project file and the parameters for its next run. Loaded once,
-// at the first Open() or Execute() that finds the file, and kept: a file
+// at the first open() or execute() that finds the file, and kept: a file
 // changed on disk later is not read again.
 class ReportProject : public QObject {
     Q_OBJECT
@@ -28,17 +28,17 @@ public:
     ReportSystem* engine() const { return engine_; }
 
     // Replaces the value; an empty value removes the parameter.
-    void SetParam(const QString& name, const QString& value);
+    void setParam(const QString& name, const QString& value);
     QString param(const QString& name) const { return params_.value(name); }
     QStringList paramNames() const { return params_.keys(); }
-    void ClearParams() { params_.clear(); }
+    void clearParams() { params_.clear(); }
 
     // Loads the project file unless it is loaded. Throws ReportError; a
-    // failed load leaves the project unloaded, so the next Open tries again.
-    void Open();
+    // failed load leaves the project unloaded, so the next open() tries again.
+    void open();
     // Opens if needed, then runs the active report through the engine with
     // the parameters set so far; returns when the output is finished.
-    void Execute();
+    void execute();
     bool isLoaded() const { return project_.has_value(); }
     const Project* project() const { return project_ ? &*project_ : nullptr; }
 

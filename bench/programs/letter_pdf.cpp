@@ -18,15 +18,15 @@ int main(int argc, char** argv)
     connection->setObjectName(QStringLiteral("Con"));
     const int rows = QString::fromLatin1(argv[3]).toInt();
     int next = 0;
-    connection->OnOpen = [&](report::CustomConnection& c) {
+    connection->onOpen = [&](report::CustomConnection& c) {
         c.setDataRows(rows);
         next = 0;
     };
-    connection->OnGetCols = [](report::CustomConnection& c) {
-        c.WriteField(QStringLiteral("stroka"), report::DataType::dtString, 80, QStringLiteral("stroka"), QString());
+    connection->onGetCols = [](report::CustomConnection& c) {
+        c.declareField(QStringLiteral("stroka"), report::DataType::dtString, 80, QStringLiteral("stroka"), QString());
     };
-    connection->OnGetRow = [&](report::CustomConnection& c) {
-        c.WriteStrData(QString(), QStringLiteral("- строка документа номер %1;").arg(++next));
+    connection->onGetRow = [&](report::CustomConnection& c) {
+        c.writeStrData(QString(), QStringLiteral("- строка документа номер %1;").arg(++next));
     };
     report::ReportSystem system(&owner);
     system.setDefaultDest(report::Destination::File);
@@ -34,10 +34,10 @@ int main(int argc, char** argv)
     report::ReportProject project(&owner);
     project.setProjectFile(QString::fromLocal8Bit(argv[1]));
     project.setEngine(&system);
-    project.SetParam(QStringLiteral("nampns"), QStringLiteral("Иванов Иван Иванович"));
-    project.SetParam(QStringLiteral("adr"), QStringLiteral("ул. Свирельная, д. 1\nг. Тальвинск\nТальвинская обл."));
-    project.SetParam(QStringLiteral("delo"), QStringLiteral("123"));
+    project.setParam(QStringLiteral("nampns"), QStringLiteral("Иванов Иван Иванович"));
+    project.setParam(QStringLiteral("adr"), QStringLiteral("ул. Свирельная, д. 1\nг. Тальвинск\nТальвинская обл."));
+    project.setParam(QStringLiteral("delo"), QStringLiteral("123"));
     QObject::connect(&system, &report::ReportSystem::pagesGenerated, [](int pages) { std::printf("pages %d\n", pages); });
-    project.Execute();
+    project.execute();
     return 0;
 }

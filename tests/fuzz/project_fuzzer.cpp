@@ -39,16 +39,16 @@ report::CustomConnection* makeRows()
 {
     auto* connection = new report::CustomConnection;
     connection->setObjectName(QStringLiteral("Con"));
-    connection->OnOpen = [](report::CustomConnection& c) { c.setDataRows(7); };
-    connection->OnGetCols = [](report::CustomConnection& c) {
+    connection->onOpen = [](report::CustomConnection& c) { c.setDataRows(7); };
+    connection->onGetCols = [](report::CustomConnection& c) {
         for (const char* name : {"stroka", "number", "article", "count"})
-            c.WriteField(QString::fromLatin1(name), report::DataType::dtString, 80, QString::fromLatin1(name), {});
+            c.declareField(QString::fromLatin1(name), report::DataType::dtString, 80, QString::fromLatin1(name), {});
     };
-    connection->OnGetRow = [](report::CustomConnection& c) {
-        c.WriteStrData({}, QStringLiteral("- строка %1 со  сдвоенным пробелом   ").arg(c.dataIndex()));
-        c.WriteStrData({}, QString::number(c.dataIndex() + 1));
-        c.WriteStrData({}, QStringLiteral("Article\nsecond line"));
-        c.WriteStrData({}, QString());
+    connection->onGetRow = [](report::CustomConnection& c) {
+        c.writeStrData({}, QStringLiteral("- строка %1 со  сдвоенным пробелом   ").arg(c.dataIndex()));
+        c.writeStrData({}, QString::number(c.dataIndex() + 1));
+        c.writeStrData({}, QStringLiteral("Article\nsecond line"));
+        c.writeStrData({}, QString());
     };
     return connection;
 }

@@ -52,8 +52,8 @@ struct Letter {
         window.RvSystem1->setDefaultDest(report::Destination::File);
         window.RvSystem1->setOutputFileName(pdf());
         // Keep what the handlers hand over, row by row.
-        auto getRow = window.Con->OnGetRow;
-        window.Con->OnGetRow = [this, getRow](report::CustomConnection& c) {
+        auto getRow = window.Con->onGetRow;
+        window.Con->onGetRow = [this, getRow](report::CustomConnection& c) {
             getRow(c);
             rows << (c.rowValues().isEmpty() ? QStringLiteral("<nothing>") : c.rowValues().first());
         };
@@ -143,9 +143,9 @@ report::PageList letterPages(const QString& project, const report::Params& param
     QObject owner;
     auto* connection = new report::CustomConnection(&owner);
     connection->setObjectName(QStringLiteral("Con"));
-    connection->OnOpen = [&](report::CustomConnection& c) { c.setDataRows(int(rows.size())); };
-    connection->OnGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
-    connection->OnGetRow = [&](report::CustomConnection& c) { c.WriteStrData(QString(), rows.value(c.dataIndex())); };
+    connection->onOpen = [&](report::CustomConnection& c) { c.setDataRows(int(rows.size())); };
+    connection->onGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
+    connection->onGetRow = [&](report::CustomConnection& c) { c.writeStrData(QString(), rows.value(c.dataIndex())); };
     const report::Project loaded = report::loadProjectFile(project);
     return report::buildPages({loaded,
                                loaded.activeReport(),
@@ -650,8 +650,8 @@ private Q_SLOTS:
         QCOMPARE(connection.dataRows(), 2);
         QCOMPARE(letter::documentRowCounter(), 0);
         QStringList written;
-        connection.OnGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
-        connection.OnGetRow = [&](report::CustomConnection& c) {
+        connection.onGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
+        connection.onGetRow = [&](report::CustomConnection& c) {
             letter::writeDocumentRow(c, documents);
             written << c.rowValues().value(0, QStringLiteral("<nothing>"));
         };

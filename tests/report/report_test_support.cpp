@@ -46,19 +46,20 @@ QByteArray projectWithBands(const QString& bands, const QString& page) {
 ListConnection::ListConnection(QObject* owner, const QStringList& rowTexts, const QString& name)
     : connection(new report::CustomConnection(owner)), rows(rowTexts) {
     connection->setObjectName(name);
-    connection->OnOpen = [this](report::CustomConnection& c) {
+    connection->onOpen = [this](report::CustomConnection& c) {
         ++opens;
         c.setDataRows(int(rows.size()));
     };
-    connection->OnGetCols = [this](report::CustomConnection& c) {
+    connection->onGetCols = [this](report::CustomConnection& c) {
         ++columnRequests;
-        c.WriteField(QStringLiteral("stroka"), report::DataType::dtString, 80, QStringLiteral("stroka"), QString());
+        c.declareField(QStringLiteral("stroka"), report::DataType::dtString, 80, QStringLiteral("stroka"), QString());
     };
-    connection->OnGetRow = [this](report::CustomConnection& c) {
+    connection->onGetRow = [this](report::CustomConnection& c) {
         rowIndexes << c.dataIndex();
         rowCounts << c.dataRows();
-        if (onRow) onRow(c.dataIndex());
-        c.WriteStrData(QString(), rows.value(c.dataIndex()));
+        if (onRow)
+            onRow(c.dataIndex());
+        c.writeStrData(QString(), rows.value(c.dataIndex()));
     };
 }
 

@@ -33,9 +33,9 @@ struct ListConnection {
     QStringList rows;
     int opens = 0;
     int columnRequests = 0;
-    QList<int> rowIndexes;          // the data index at each OnGetRow
-    QList<int> rowCounts;           // the data-row count at each OnGetRow
-    std::function<void(int index)> onRow;  // runs inside OnGetRow, before the value is written
+    QList<int> rowIndexes;                // the data index at each onGetRow
+    QList<int> rowCounts;                 // the data-row count at each onGetRow
+    std::function<void(int index)> onRow; // runs inside onGetRow, before the value is written
 };
 
 // Runs `act` on the first widget that becomes the active modal widget and

@@ -299,9 +299,9 @@ void TestPreview::proposesNameAndFolder()
     // Opens the preview, asks to save, and says what the file dialog proposed;
     // saves under `saveAs` (a path without the suffix) or cancels.
     const auto proposal = [&](const QString& delo, const QString& name, const QString& saveAs) {
-        project.SetParam(QStringLiteral("delo"), delo);
-        project.SetParam(QStringLiteral("nampns"), name);
-        project.Execute();
+        project.setParam(QStringLiteral("delo"), delo);
+        project.setParam(QStringLiteral("nampns"), name);
+        project.execute();
         QString proposed;
         if (!preview || !QTest::qWaitForWindowActive(preview))
             return proposed;

@@ -93,7 +93,7 @@ QString runToPdf(report::ReportProject& project, const QString& pdfPath) {
     system.setOutputFileName(pdfPath);
     system.settings().options.showStatus = false;
     project.setEngine(&system);
-    project.Execute();
+    project.execute();
     return pdfText(pdfPath);
 }
 
@@ -439,7 +439,7 @@ void TestReportEngine::brokenProjectFilesAreRejected() {
     report::ReportProject project(&owner);
     project.setProjectFile(path);
     try {
-        project.Open();
+        project.open();
         QFAIL("the broken file was loaded");
     } catch (const report::ReportError& error) {
         const QString message = error.message();
@@ -469,20 +469,20 @@ void TestReportEngine::documentedExampleRuns() {
     QObject owner;
     auto* items = new report::CustomConnection(&owner);
     items->setObjectName(QStringLiteral("Items"));
-    items->OnOpen = [](report::CustomConnection& c) { c.setDataRows(70); };
-    items->OnGetCols = [](report::CustomConnection& c) {
-        c.WriteField(QStringLiteral("number"), report::DataType::dtInteger, 5, QStringLiteral("number"), {});
-        c.WriteField(QStringLiteral("article"), report::DataType::dtString, 60, QStringLiteral("article"), {});
-        c.WriteField(QStringLiteral("count"), report::DataType::dtInteger, 5, QStringLiteral("count"), {});
+    items->onOpen = [](report::CustomConnection& c) { c.setDataRows(70); };
+    items->onGetCols = [](report::CustomConnection& c) {
+        c.declareField(QStringLiteral("number"), report::DataType::dtInteger, 5, QStringLiteral("number"), {});
+        c.declareField(QStringLiteral("article"), report::DataType::dtString, 60, QStringLiteral("article"), {});
+        c.declareField(QStringLiteral("count"), report::DataType::dtInteger, 5, QStringLiteral("count"), {});
     };
-    items->OnGetRow = [](report::CustomConnection& c) {
-        c.WriteStrData({}, QString::number(c.dataIndex() + 1));
-        c.WriteStrData({}, QStringLiteral("Article %1").arg(c.dataIndex() + 1));
-        c.WriteStrData({}, QString::number(10 * (c.dataIndex() + 1)));
+    items->onGetRow = [](report::CustomConnection& c) {
+        c.writeStrData({}, QString::number(c.dataIndex() + 1));
+        c.writeStrData({}, QStringLiteral("Article %1").arg(c.dataIndex() + 1));
+        c.writeStrData({}, QString::number(10 * (c.dataIndex() + 1)));
     };
     report::ReportProject project(&owner);
     project.setProjectFile(dir.filePath(QStringLiteral("inventory.rav")));
-    project.SetParam(QStringLiteral("office"), QStringLiteral("Main office\nSecond floor"));
+    project.setParam(QStringLiteral("office"), QStringLiteral("Main office\nSecond floor"));
     const QString text = runToPdf(project, dir.filePath(QStringLiteral("inventory.pdf")));
 
     QCOMPARE(project.project()->activeReport().name, QStringLiteral("Inventory"));
@@ -575,7 +575,8 @@ void TestReportEngine::letterCarriesParametersAndRows() {
     QTemporaryDir dir;
     report::ReportProject project(&owner);
     project.setProjectFile(letterFile);
-    for (auto it = params.begin(); it != params.end(); ++it) project.SetParam(it.key(), it.value());
+    for (auto it = params.begin(); it != params.end(); ++it)
+        project.setParam(it.key(), it.value());
     const QString text = runToPdf(project, dir.filePath(QStringLiteral("letter.pdf")));
     QVERIFY2(text.contains(QStringLiteral("Иванова Мария Петровна")), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("48/40317")));
@@ -625,16 +626,17 @@ void TestReportEngine::rowValuesAreTakenAsWritten() {
     QObject owner;
     auto* con = new report::CustomConnection(&owner);
     con->setObjectName(QStringLiteral("Con"));
-    con->OnOpen = [](report::CustomConnection& c) { c.setDataRows(3); };
-    con->OnGetCols = [](report::CustomConnection& c) {
-        c.WriteField(QStringLiteral("a"), report::DataType::dtString, 10, QStringLiteral("a"), {});
-        c.WriteField(QStringLiteral("b"), report::DataType::dtString, 10, QStringLiteral("b"), {});
+    con->onOpen = [](report::CustomConnection& c) { c.setDataRows(3); };
+    con->onGetCols = [](report::CustomConnection& c) {
+        c.declareField(QStringLiteral("a"), report::DataType::dtString, 10, QStringLiteral("a"), {});
+        c.declareField(QStringLiteral("b"), report::DataType::dtString, 10, QStringLiteral("b"), {});
     };
-    con->OnGetRow = [](report::CustomConnection& c) {
-        if (c.dataIndex() == 0) c.WriteStrData({}, QStringLiteral("  native, blanks kept  "));
+    con->onGetRow = [](report::CustomConnection& c) {
+        if (c.dataIndex() == 0)
+            c.writeStrData({}, QStringLiteral("  native, blanks kept  "));
         if (c.dataIndex() == 2) {
-            c.WriteStrData(QStringLiteral("formatted"), QStringLiteral("native"));
-            c.WriteStrData({}, {});
+            c.writeStrData(QStringLiteral("formatted"), QStringLiteral("native"));
+            c.writeStrData({}, {});
         }
     };
     const report::PageList pages = build(
@@ -684,7 +686,8 @@ void TestReportEngine::runErrorsAreReported() {
     QObject owner;
     ListConnection con(&owner, {QStringLiteral("x")});
     con.onRow = [&](int) {
-        for (int i = 1; i < valuesPerRow; ++i) con.connection->WriteStrData({}, QStringLiteral("extra"));
+        for (int i = 1; i < valuesPerRow; ++i)
+            con.connection->writeStrData({}, QStringLiteral("extra"));
     };
     try {
         build(projectWithBands(detail), &owner);
@@ -702,7 +705,7 @@ void TestReportEngine::missingProjectFileThenFound() {
     project.setProjectFile(path);
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
-            project.Open();
+            project.open();
             QFAIL("a missing file was loaded");
         } catch (const report::ReportError& error) {
             QCOMPARE(error.message(), expectedMessage(path));
@@ -712,7 +715,7 @@ void TestReportEngine::missingProjectFileThenFound() {
     }
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("RAV")));
     writeFile(path, projectWithBands(QStringLiteral("<title height=\"5\"><text>found</text></title>")));
-    project.Open();
+    project.open();
     QVERIFY(project.isLoaded());
 }
 
@@ -726,7 +729,7 @@ void TestReportEngine::loadedProjectIsKeptWhenTheFileChanges() {
     QVERIFY(runToPdf(project, dir.filePath(QStringLiteral("1.pdf"))).contains(QStringLiteral("first layout")));
 
     writeFile(path, projectWithBands(QStringLiteral("<title height=\"5\"><text>second layout</text></title>")));
-    project.Open();
+    project.open();
     QVERIFY(runToPdf(project, dir.filePath(QStringLiteral("2.pdf"))).contains(QStringLiteral("first layout")));
     QVERIFY(QFile::remove(path));
     QVERIFY(runToPdf(project, dir.filePath(QStringLiteral("3.pdf"))).contains(QStringLiteral("first layout")));
@@ -741,10 +744,10 @@ void TestReportEngine::parametersSurviveLoadingAndEmptyValuesRemoveThem() {
     QObject owner;
     report::ReportProject project(&owner);
     project.setProjectFile(path);
-    project.SetParam(QStringLiteral("a"), QStringLiteral("set before loading"));
-    project.SetParam(QStringLiteral("b"), QStringLiteral("replaced"));
-    project.SetParam(QStringLiteral("b"), QStringLiteral("removed again"));
-    project.SetParam(QStringLiteral("b"), QString());
+    project.setParam(QStringLiteral("a"), QStringLiteral("set before loading"));
+    project.setParam(QStringLiteral("b"), QStringLiteral("replaced"));
+    project.setParam(QStringLiteral("b"), QStringLiteral("removed again"));
+    project.setParam(QStringLiteral("b"), QString());
     QCOMPARE(project.paramNames(), QStringList{QStringLiteral("a")});
     QCOMPARE(project.param(QStringLiteral("b")), QString());
 
@@ -752,7 +755,7 @@ void TestReportEngine::parametersSurviveLoadingAndEmptyValuesRemoveThem() {
     QVERIFY2(text.contains(QStringLiteral("set before loading")), qPrintable(text));
     QVERIFY(!text.contains(QStringLiteral("removed again")));
 
-    project.ClearParams();
+    project.clearParams();
     QVERIFY(project.paramNames().isEmpty());
     text = runToPdf(project, dir.filePath(QStringLiteral("2.pdf")));
     QVERIFY(!text.contains(QStringLiteral("set before loading")));

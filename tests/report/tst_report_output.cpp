@@ -74,7 +74,7 @@ QAction* actionNamed(QWidget* dialog, const QString& text) {
 
 // Runs the report into the preview; `inPreview` gets the shown preview from
 // the event loop and must close it. False when no preview was shown or
-// Execute did not return within the time limit (the preview is then closed
+// execute() did not return within the time limit (the preview is then closed
 // by force).
 bool executeWithPreview(Fixture& fixture, const std::function<void(report::PreviewDialog*)>& inPreview) {
     QPointer<report::PreviewDialog> shown;
@@ -96,7 +96,7 @@ bool executeWithPreview(Fixture& fixture, const std::function<void(report::Previ
         if (shown) shown->close();
     });
     guard.start(60000);
-    fixture.project.Execute();
+    fixture.project.execute();
     return wasShown && !timedOut;
 }
 
@@ -193,7 +193,7 @@ void TestReportOutput::statusWindowShowsTheGeneratedPage() {
     int pages = 0;
     connect(&fixture.system, &report::ReportSystem::pagesGenerated, this, [&](int count) { pages = count; });
 
-    fixture.project.Execute();
+    fixture.project.execute();
 
     QCOMPARE(pages, 2);
     QCOMPARE(seen.size(), 7);
@@ -241,7 +241,7 @@ void TestReportOutput::previewIsModalAndCloses() {
         }
     });
 
-    QVERIFY2(returned, "Execute did not return when the preview was closed");
+    QVERIFY2(returned, "execute() did not return when the preview was closed");
     QCOMPARE(title, QStringLiteral("Report Preview"));
     QVERIFY(modal);
     QCOMPARE(zoom, 1.0);

@@ -19,9 +19,9 @@ int renderSampleLetter(const report::Project& project, const SampleLetter& lette
     QObject owner;
     auto* connection = new report::CustomConnection(&owner);
     connection->setObjectName(QString::fromLatin1(letter::DocumentConnection));
-    connection->OnOpen = [&](report::CustomConnection& c) { letter::openDocumentRows(c, documents); };
-    connection->OnGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
-    connection->OnGetRow = [&](report::CustomConnection& c) { letter::writeDocumentRow(c, documents); };
+    connection->onOpen = [&](report::CustomConnection& c) { letter::openDocumentRows(c, documents); };
+    connection->onGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
+    connection->onGetRow = [&](report::CustomConnection& c) { letter::writeDocumentRow(c, documents); };
 
     report::ReportSystem system;
     system.settings().options.showStatus = false;
