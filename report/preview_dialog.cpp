@@ -4,10 +4,9 @@
 #include "report/navigation_glyphs.h"
 #include "report/page_painter.h"
 #include "report/pdf_output.h"
-#include "report/printer_output.h"
+#include "report/print_with_status.h"
 #include "report/report_error.h"
 #include "report/save_folder.h"
-#include "report/status_window.h"
 #include "report/toolbar_overflow.h"
 
 #include <QAction>
@@ -300,21 +299,16 @@ void PreviewDialog::zoomBy(int steps)
     updateControls();
 }
 
-void PreviewDialog::printNow() {
-    std::unique_ptr<StatusWindow> status;
-    if (settings_.options.showStatus) status = std::make_unique<StatusWindow>(settings_.titleStatus, this);
+void PreviewDialog::printNow()
+{
     try {
-        const PrintJob job = printToDefaultPrinter(*pages_, settings_, [&](int page) {
-            if (status) status->showStatus(statusText(settings_.printerStatusFormat, page));
-        });
-        status.reset();
+        const PrintJob job = printWithStatus(*pages_, settings_, this);
         tell(QStringLiteral("Отправлено на принтер «%1» в %2, задание %3.")
                  .arg(job.printer, QTime::currentTime().toString(QStringLiteral("HH:mm")))
                  .arg(job.jobId),
              false);
         Q_EMIT printed(job.printer, job.jobId);
     } catch (const ReportError& error) {
-        status.reset();
         tell(QStringLiteral("Не напечатано (%1): %2")
                  .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), error.message().simplified()),
              true);

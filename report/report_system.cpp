@@ -5,7 +5,7 @@
 #include "report/page_builder.h"
 #include "report/pdf_output.h"
 #include "report/preview_dialog.h"
-#include "report/printer_output.h"
+#include "report/print_with_status.h"
 #include "report/report_error.h"
 #include "report/status_window.h"
 
@@ -73,11 +73,7 @@ void ReportSystem::showPreview(PageList pages, const QString& pdfName)
 }
 
 void ReportSystem::printPages(const PageList& pages) {
-    std::unique_ptr<StatusWindow> status;
-    if (settings_.options.showStatus) status = std::make_unique<StatusWindow>(settings_.titleStatus, dialogParent());
-    const PrintJob job = printToDefaultPrinter(pages, settings_, [&](int page) {
-        if (status) status->showStatus(statusText(settings_.printerStatusFormat, page));
-    });
+    const PrintJob job = printWithStatus(pages, settings_, dialogParent());
     emit jobSubmitted(job.printer, job.jobId);
 }
 
