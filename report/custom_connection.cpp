@@ -6,10 +6,10 @@ namespace report {
 
 CustomConnection::CustomConnection(QObject* parent) : QObject(parent) {}
 
-void CustomConnection::declareField(const QString& name, DataType type, int width, const QString& fullName,
-                                    const QString& description)
+void CustomConnection::declareField(const QString& name, DataType /*type*/, int width, const QString& /*fullName*/,
+                                    const QString& /*description*/)
 {
-    fields_.push_back({name, type, width, fullName, description});
+    fields_.push_back({name, width});
 }
 
 void CustomConnection::writeStrData(const QString& formatted, const QString& native)

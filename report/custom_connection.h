@@ -9,24 +9,16 @@
 
 namespace report {
 
+// A field's values reach the report as text, so text is the one type.
 enum class DataType {
     dtString,
-    dtInteger,
-    dtBoolean,
-    dtFloat,
-    dtCurrency,
-    dtDate,
-    dtTime,
-    dtDateTime,
-    dtMemo,
 };
 
+// What the report keeps of a declared field: the type, full name and
+// description a handler declares change nothing in how the report draws it.
 struct FieldDef {
     QString name;
-    DataType type = DataType::dtString;
     int width = 0;
-    QString fullName;
-    QString description;
 };
 
 // A data connection whose rows come from its owner's event handlers.

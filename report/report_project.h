@@ -23,9 +23,7 @@ public:
     explicit ReportProject(QObject* owner);
 
     void setProjectFile(const QString& path) { projectFile_ = path; }
-    QString projectFile() const { return projectFile_; }
     void setEngine(ReportSystem* engine) { engine_ = engine; }
-    ReportSystem* engine() const { return engine_; }
 
     // Replaces the value; an empty value removes the parameter.
     void setParam(const QString& name, const QString& value);

@@ -14,7 +14,6 @@ struct SystemOptions {
 
 // How the report system shows and prints a report.
 struct SystemSettings {
-    QString titleSetup = QStringLiteral("Output Options");   // no output-options dialog is ever shown
     QString titleStatus = QStringLiteral("Report Status");
     QString titlePreview = QStringLiteral("Report Preview");
     QString statusFormat = QStringLiteral("Generating page %p");
@@ -23,7 +22,6 @@ struct SystemSettings {
     double printerScaleY = 100.0;
     QString printerStatusFormat = QStringLiteral("Printing page %p");
     QString printerTitle = QStringLiteral("ReportPrinter Report");
-    double unitsFactor = 1.0;                                // layouts are in millimetres; kept as set
     SystemOptions options;
     Destination defaultDest = Destination::Preview;
     QString outputFileName;                                  // the PDF file for Destination::File

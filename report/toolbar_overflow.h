@@ -27,7 +27,6 @@ public:
     void addGroup(const QList<QAction*>& barItems, const QList<QAction*>& actions, int priority);
     // Puts the button on the bar: call after the last group.
     void addMoreButton();
-    QToolButton* moreButton() const { return more_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

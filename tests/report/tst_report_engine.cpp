@@ -471,9 +471,9 @@ void TestReportEngine::documentedExampleRuns() {
     items->setObjectName(QStringLiteral("Items"));
     items->onOpen = [](report::CustomConnection& c) { c.setDataRows(70); };
     items->onGetCols = [](report::CustomConnection& c) {
-        c.declareField(QStringLiteral("number"), report::DataType::dtInteger, 5, QStringLiteral("number"), {});
+        c.declareField(QStringLiteral("number"), report::DataType::dtString, 5, QStringLiteral("number"), {});
         c.declareField(QStringLiteral("article"), report::DataType::dtString, 60, QStringLiteral("article"), {});
-        c.declareField(QStringLiteral("count"), report::DataType::dtInteger, 5, QStringLiteral("count"), {});
+        c.declareField(QStringLiteral("count"), report::DataType::dtString, 5, QStringLiteral("count"), {});
     };
     items->onGetRow = [](report::CustomConnection& c) {
         c.writeStrData({}, QString::number(c.dataIndex() + 1));
