@@ -7,22 +7,24 @@ class QPlainTextEdit;
 namespace letter {
 
 // The lines the letter lists, in order, each exactly as it was appended:
-// empty lines and trailing blanks stay. Held by a hidden memo of the window.
+// empty lines and trailing blanks stay. The hidden memo of the window is
+// where they are kept, one paragraph each, each ended by a line break as
+// in a text file, so that no lines and one empty line differ.
 class DocumentList {
 public:
-    explicit DocumentList(QPlainTextEdit* holder) : holder_(holder) {}
+    // Starts empty, whatever the memo held.
+    explicit DocumentList(QPlainTextEdit* holder);
 
     void append(const QStringList& lines);
     void clear();
 
-    int count() const { return static_cast<int>(lines_.size()); }
-    QString line(int index) const { return lines_.value(index); }
-    bool isEmpty() const { return lines_.isEmpty(); }
-    const QStringList& lines() const { return lines_; }
+    int count() const;
+    QString line(int index) const;
+    bool isEmpty() const { return count() == 0; }
+    QStringList lines() const;
 
 private:
     QPlainTextEdit* holder_;
-    QStringList lines_;
 };
 
 } // namespace letter

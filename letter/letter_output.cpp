@@ -55,6 +55,4 @@ void writeDocumentRow(report::CustomConnection& connection, const DocumentList& 
     ++rowCounter;
 }
 
-int documentRowCounter() { return rowCounter; }
-
 } // namespace letter

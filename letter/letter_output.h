@@ -26,7 +26,4 @@ void openDocumentRows(report::CustomConnection& connection, const DocumentList& 
 void declareDocumentColumns(report::CustomConnection& connection);
 void writeDocumentRow(report::CustomConnection& connection, const DocumentList& documents);
 
-// The index of the next line that writeDocumentRow hands out.
-int documentRowCounter();
-
 } // namespace letter

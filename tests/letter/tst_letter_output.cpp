@@ -648,7 +648,6 @@ private Q_SLOTS:
         report::CustomConnection connection;
         letter::openDocumentRows(connection, documents);
         QCOMPARE(connection.dataRows(), 2);
-        QCOMPARE(letter::documentRowCounter(), 0);
         QStringList written;
         connection.onGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
         connection.onGetRow = [&](report::CustomConnection& c) {
@@ -663,10 +662,15 @@ private Q_SLOTS:
             for (connection.first(); !connection.eof(); connection.next())
                 connection.getRow();
         }
+        // Opening set the counter to 0: the first row is the first line.
         QCOMPARE(written.mid(0, 2), (QStringList{"раз", "два"}));
-        QCOMPARE(letter::documentRowCounter(), 4);
         for (const QString& w : written.mid(2))
             QVERIFY2(w.isEmpty() || w == QStringLiteral("<nothing>"), qPrintable(w));
+        // The counter moved on to 4, the unwritten rows included: once the
+        // list is longer, the next row is its fifth line.
+        documents.append({QStringLiteral("три"), QStringLiteral("четыре"), QStringLiteral("пять")});
+        connection.getRow();
+        QCOMPARE(written.last(), QStringLiteral("пять"));
     }
 };
 
