@@ -41,7 +41,7 @@ PageList ReportSystem::generate(const Project& project, const Report& report, co
     if (settings_.options.showStatus) {
         status = std::make_unique<StatusWindow>(settings_.titleStatus, dialogParent());
         status->showStatus(statusText(settings_.statusFormat, 1));
-        emit statusShown(status.get());
+        Q_EMIT statusShown(status.get());
     }
     BuildInput input{project, report, params,
                      [connectionOwner](const QString& name) {
@@ -51,7 +51,7 @@ PageList ReportSystem::generate(const Project& project, const Report& report, co
                          if (status) status->showStatus(statusText(settings_.statusFormat, page));
                      }};
     PageList pages = buildPages(input);
-    emit pagesGenerated(pages.pageCount());
+    Q_EMIT pagesGenerated(pages.pageCount());
     return pages;
 }
 
@@ -60,7 +60,7 @@ void ReportSystem::showPreview(PageList pages, const QString& pdfName)
     auto shared = std::make_shared<const PageList>(std::move(pages));
     auto* preview = new PreviewDialog(shared, settings_, dialogParent());
     preview->setProposedFileName(pdfName);
-    connect(preview, &PreviewDialog::shown, this, [this, preview] { emit previewShown(preview); });
+    connect(preview, &PreviewDialog::shown, this, [this, preview] { Q_EMIT previewShown(preview); });
     connect(preview, &PreviewDialog::printed, this, &ReportSystem::jobSubmitted);
     connect(preview, &PreviewDialog::savedPdf, this, &ReportSystem::pdfWritten);
     if (!settings_.options.previewModal) {
@@ -74,7 +74,7 @@ void ReportSystem::showPreview(PageList pages, const QString& pdfName)
 
 void ReportSystem::printPages(const PageList& pages) {
     const PrintJob job = printWithStatus(pages, settings_, dialogParent());
-    emit jobSubmitted(job.printer, job.jobId);
+    Q_EMIT jobSubmitted(job.printer, job.jobId);
 }
 
 void ReportSystem::writeFile(const PageList& pages) {
@@ -82,7 +82,7 @@ void ReportSystem::writeFile(const PageList& pages) {
         throw ReportError(QStringLiteral("No output file is set for the report"));
     }
     writePdf(pages, settings_.outputFileName, {settings_.printerTitle, 1.0, 1.0, {}});
-    emit pdfWritten(settings_.outputFileName);
+    Q_EMIT pdfWritten(settings_.outputFileName);
 }
 
 } // namespace report

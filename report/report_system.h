@@ -31,7 +31,7 @@ public:
     // Throws ReportError.
     void run(const Project& project, const Report& report, const Params& params, QObject* connectionOwner);
 
-signals:
+Q_SIGNALS:
     void statusShown(QWidget* statusWindow);
     void pagesGenerated(int pageCount);
     void previewShown(QDialog* preview);

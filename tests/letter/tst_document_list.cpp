@@ -60,7 +60,7 @@ struct LetterWindow {
 
 } // namespace
 
-class DocumentListTest : public QObject {
+class TestDocumentList : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void ticksAndFreeText_data()
@@ -201,7 +201,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    DocumentListTest test;
+    TestDocumentList test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_document_list.moc"

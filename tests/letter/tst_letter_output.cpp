@@ -173,7 +173,7 @@ QStringList overlappingTexts(const report::Page& page)
 
 } // namespace
 
-class LetterOutput : public QObject {
+class TestLetterOutput : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void theLetterCarriesThePensionerAndTheRows_data()
@@ -677,7 +677,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    LetterOutput test;
+    TestLetterOutput test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_letter_output.moc"

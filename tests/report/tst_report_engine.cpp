@@ -302,7 +302,7 @@ qint64 heapInUse() {
 class TestReportEngine : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void brokenProjectFilesAreRejected_data();
     void brokenProjectFilesAreRejected();
     void documentedExampleRuns();

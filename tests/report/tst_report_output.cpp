@@ -156,7 +156,7 @@ private:
 class TestReportOutput : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void statusWindowShowsTheGeneratedPage_data();
     void statusWindowShowsTheGeneratedPage();
     void previewIsModalAndCloses_data();
