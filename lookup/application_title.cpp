@@ -12,10 +12,7 @@ QString applicationTitle()
 
 QString applicationTitleFor(const QString& executablePath)
 {
-    QString name = QFileInfo(executablePath).fileName();
-    const qsizetype stop = name.indexOf(QLatin1Char('.'));
-    if (stop >= 0)
-        name.truncate(stop);
+    const QString name = QFileInfo(executablePath).baseName();
     return name.left(1) + name.mid(1).toLower();
 }
 
