@@ -6,6 +6,7 @@
 #include "tools/cards/card_generator.h"
 #include "tools/cards/card_rule.h"
 #include "tools/cards/demo_cards.h"
+#include "tools/option_words.h"
 #include "tools/postgres/card_loader.h"
 #include "tools/tool_main.h"
 
@@ -44,42 +45,62 @@ struct Options {
     nadbavka::pgcards::LoadOptions load;
 };
 
+enum Option { From = 1000, Count, Seed, Plain, Schema, Grant, Replace };
+
+// --help is seen by toolMain before the options are parsed.
+constexpr option kLongOptions[] = {
+    {"from", required_argument, nullptr, From},     {"count", required_argument, nullptr, Count},
+    {"seed", required_argument, nullptr, Seed},     {"plain", no_argument, nullptr, Plain},
+    {"schema", required_argument, nullptr, Schema}, {"grant", required_argument, nullptr, Grant},
+    {"replace", no_argument, nullptr, Replace},     {nullptr, 0, nullptr, 0},
+};
+
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
 {
     Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--replace") {
+    nadbavka::tools::OptionWords words("nadbavka-load-postgres", args);
+    opterr = 0; // the refusals in our own words
+    for (int given; (given = words.next(":", kLongOptions)) != -1;) {
+        // The last word an option that wants a value: a number's says what
+        // it wants, the others are unexpected there.
+        const char* value = given == ':' ? nullptr : optarg;
+        switch (given == ':' && (optopt == Count || optopt == Seed) ? optopt : given) {
+        case Replace:
             options.load.replace = true;
-        } else if (arg == "--plain") {
+            break;
+        case Plain:
             options.demo = false;
-        } else if ((arg == "--from" || arg == "--schema" || arg == "--grant") && hasValue) {
-            const std::string value(args[++i]);
-            if (arg == "--from")
-                options.from = value;
-            else if (arg == "--schema")
-                options.load.schema = value;
-            else
-                options.load.readers.push_back(value);
-        } else if (arg == "--count" || arg == "--seed") {
-            const auto value = hasValue ? nadbavka::tools::parseNumber(args[++i]) : std::nullopt;
-            if (!value) {
-                std::cerr << arg << " wants a non-negative whole number\n";
+            break;
+        case From:
+            options.from = value;
+            break;
+        case Schema:
+            options.load.schema = value;
+            break;
+        case Grant:
+            options.load.readers.emplace_back(value);
+            break;
+        case Seed:
+            if (!nadbavka::tools::takeNumber("--seed", value, options.seed))
+                return std::nullopt;
+            break;
+        case Count:
+            if (!nadbavka::tools::takeNumber("--count", value, options.count))
+                return std::nullopt;
+            if (options.count > nadbavka::cards::kMostGeneratedCards) {
+                std::cerr << nadbavka::cards::tooManyCards(options.count);
                 return std::nullopt;
             }
-            if (arg == "--count" && *value > nadbavka::cards::kMostGeneratedCards) {
-                std::cerr << nadbavka::cards::tooManyCards(*value);
-                return std::nullopt;
-            }
-            (arg == "--count" ? options.count : options.seed) = *value;
-        } else if (arg.starts_with("-") || !options.target.empty()) {
-            std::cerr << "unexpected argument: " << arg << '\n';
+            break;
+        default:
+            std::cerr << "unexpected argument: " << words.refused() << '\n';
             return std::nullopt;
-        } else {
-            options.target = arg;
         }
     }
+    const std::optional<std::string> operand = words.soleOperand();
+    if (!operand)
+        return std::nullopt;
+    options.target = *operand;
     if (options.target.empty()) {
         std::cerr << "no database given\n";
         return std::nullopt;

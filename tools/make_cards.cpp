@@ -3,6 +3,7 @@
 #include "tools/cards/card_file_writer.h"
 #include "tools/cards/card_generator.h"
 #include "tools/cards/demo_cards.h"
+#include "tools/option_words.h"
 #include "tools/tool_main.h"
 
 #include <chrono>
@@ -33,34 +34,53 @@ struct Options {
     std::string output;
 };
 
+enum Option { Seed = 1000, Count, Force, Demo };
+
+// --help is seen by toolMain before the options are parsed.
+constexpr option kLongOptions[] = {
+    {"seed", required_argument, nullptr, Seed},
+    {"count", required_argument, nullptr, Count},
+    {"force", no_argument, nullptr, Force},
+    {"demo", no_argument, nullptr, Demo},
+    {nullptr, 0, nullptr, 0},
+};
+
 // Returns nullopt, after saying why, when the command line makes no sense.
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
 {
     Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (arg == "--force") {
+    nadbavka::tools::OptionWords words("nadbavka-make-cards", args);
+    opterr = 0; // the refusals in our own words
+    for (int given; (given = words.next(":", kLongOptions)) != -1;) {
+        const char* value = given == ':' ? nullptr : optarg;
+        switch (given == ':' ? optopt : given) {
+        case Force:
             options.force = true;
-        } else if (arg == "--demo") {
+            break;
+        case Demo:
             options.demo = true;
-        } else if (arg == "--seed" || arg == "--count") {
-            const auto value = i + 1 < args.size() ? nadbavka::tools::parseNumber(args[++i]) : std::nullopt;
-            if (!value) {
-                std::cerr << arg << " wants a non-negative whole number\n";
+            break;
+        case Seed:
+            if (!nadbavka::tools::takeNumber("--seed", value, options.seed))
+                return std::nullopt;
+            break;
+        case Count:
+            if (!nadbavka::tools::takeNumber("--count", value, options.count))
+                return std::nullopt;
+            if (options.count > nadbavka::cards::kMostGeneratedCards) {
+                std::cerr << nadbavka::cards::tooManyCards(options.count);
                 return std::nullopt;
             }
-            if (arg == "--count" && *value > nadbavka::cards::kMostGeneratedCards) {
-                std::cerr << nadbavka::cards::tooManyCards(*value);
-                return std::nullopt;
-            }
-            (arg == "--seed" ? options.seed : options.count) = *value;
-        } else if (arg.starts_with("-") || !options.output.empty()) {
-            std::cerr << "unexpected argument: " << arg << '\n';
+            break;
+        default:
+            std::cerr << "unexpected argument: " << words.refused() << '\n';
             return std::nullopt;
-        } else {
-            options.output = arg;
         }
     }
+    const std::optional<std::string> operand = words.soleOperand();
+    if (!operand)
+        return std::nullopt;
+    options.output = *operand;
     if (options.output.empty()) {
         std::cerr << "no output file given\n";
         return std::nullopt;

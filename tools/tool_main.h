@@ -22,6 +22,19 @@ inline std::optional<std::uint64_t> parseNumber(std::string_view text)
     return value;
 }
 
+// The value of an option such as --count N (none when it is the last
+// word); false, after saying why, when it is no such number.
+inline bool takeNumber(std::string_view option, const char* value, std::uint64_t& into)
+{
+    const auto number = value ? parseNumber(value) : std::nullopt;
+    if (!number) {
+        std::cerr << option << " wants a non-negative whole number\n";
+        return false;
+    }
+    into = *number;
+    return true;
+}
+
 // A password given in the URI would stay in the shell's history and in ps.
 inline bool uriHasPassword(std::string_view uri)
 {

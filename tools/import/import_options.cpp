@@ -1,9 +1,8 @@
 #include "tools/import/import_options.h"
 
 #include "tools/import/source_row.h"
+#include "tools/option_words.h"
 #include "tools/tool_main.h"
-
-#include <getopt.h>
 
 #include <iostream>
 
@@ -95,12 +94,6 @@ bool ImportOptions::targetIsPostgres() const
 
 std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_view>& args)
 {
-    std::vector<std::string> words{"nadbavka-import"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
     static const option kLong[] = {
         {"table", required_argument, nullptr, Table},
         {"column", required_argument, nullptr, Column},
@@ -114,9 +107,9 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
     ImportOptions options;
     for (std::size_t i = 0; i < kCardColumns.size(); ++i)
         options.columns[i] = kCardColumns[i];
-    optind = 0; // a fresh scan, also when called more than once
+    tools::OptionWords words("nadbavka-import", args);
     for (;;) {
-        const int option = getopt_long(static_cast<int>(argv.size()) - 1, argv.data(), "h", kLong, nullptr);
+        const int option = words.next("h", kLong);
         if (option == -1)
             break;
         const std::string_view value = optarg ? optarg : "";
@@ -150,8 +143,7 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
             return std::nullopt;
         }
     }
-    // getopt_long has moved the options before the other words.
-    const std::vector<std::string> rest(argv.begin() + optind, argv.end() - 1);
+    const std::vector<std::string> rest = words.operands();
     if (rest.size() != 2) {
         std::cerr << "nadbavka-import wants a SOURCE and a TARGET, " << rest.size() << " given\n";
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include "tests/support/mdb/csv_reader.h"
 #include "tests/support/mdb/mdb_writer.h"
 #include "tools/cards/card_generator.h"
+#include "tools/option_words.h"
 #include "tools/tool_main.h"
 
 #include <chrono>
@@ -77,47 +78,81 @@ std::optional<Options> refuse(const std::string& why)
     return std::nullopt;
 }
 
+enum Option { Csv = 1000, Cards, Seed, Columns, Table, Charset, CodePage, Jet3, Jet4, Force };
+
+// --help is seen by toolMain before the options are parsed.
+constexpr option kLongOptions[] = {
+    {"csv", required_argument, nullptr, Csv},
+    {"cards", required_argument, nullptr, Cards},
+    {"seed", required_argument, nullptr, Seed},
+    {"columns", required_argument, nullptr, Columns},
+    {"table", required_argument, nullptr, Table},
+    {"charset", required_argument, nullptr, Charset},
+    {"code-page", required_argument, nullptr, CodePage},
+    {"jet3", no_argument, nullptr, Jet3},
+    {"jet4", no_argument, nullptr, Jet4},
+    {"force", no_argument, nullptr, Force},
+    {nullptr, 0, nullptr, 0},
+};
+
 std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
 {
     Options options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        const bool takesValue = arg == "--csv" || arg == "--cards" || arg == "--seed" || arg == "--columns"
-            || arg == "--table" || arg == "--charset" || arg == "--code-page";
-        if (takesValue && i + 1 == args.size())
-            return refuse(std::string(arg) + " wants a value");
-        const std::string value = takesValue ? std::string(args[++i]) : std::string();
-        if (arg == "--jet3" || arg == "--jet4") {
-            options.format = arg == "--jet3" ? Format::Jet3 : Format::Jet4;
-        } else if (arg == "--force") {
+    nadbavka::tools::OptionWords words("make-mdb", args);
+    opterr = 0; // the refusals in our own words
+    for (int given; (given = words.next(":", kLongOptions)) != -1;) {
+        if (given == ':')
+            return refuse(words.refused() + " wants a value");
+        const std::string value = optarg ? optarg : "";
+        switch (given) {
+        case Jet3:
+        case Jet4:
+            options.format = given == Jet3 ? Format::Jet3 : Format::Jet4;
+            break;
+        case Force:
             options.force = true;
-        } else if (arg == "--cards" || arg == "--seed") {
+            break;
+        case Cards:
+        case Seed: {
             const std::optional<std::uint64_t> number = nadbavka::tools::parseNumber(value);
             if (!number)
-                return refuse(std::string(arg) + " wants a non-negative whole number");
-            if (arg == "--cards")
+                return refuse(std::string(given == Cards ? "--cards" : "--seed")
+                              + " wants a non-negative whole number");
+            if (given == Cards)
                 options.cards = *number;
             else
                 options.seed = *number;
-        } else if (arg == "--code-page") {
+            break;
+        }
+        case CodePage: {
             const std::optional<std::uint64_t> number = nadbavka::tools::parseNumber(value);
             if (!number || *number > 65535)
                 return refuse("--code-page wants a code page number");
             options.codePage = static_cast<int>(*number);
-        } else if (arg == "--csv") {
+            break;
+        }
+        case Csv:
             options.csv = value;
-        } else if (arg == "--columns") {
+            break;
+        case Columns:
             options.columns = value;
-        } else if (arg == "--table") {
+            break;
+        case Table:
             options.table = value;
-        } else if (arg == "--charset") {
+            break;
+        case Charset:
             options.charset = value;
-        } else if ((arg.starts_with("-") && arg != "-") || !options.output.empty()) {
-            return refuse("unexpected argument: " + std::string(arg));
-        } else {
-            options.output = arg;
+            break;
+        default:
+            return refuse("unexpected argument: " + words.refused());
         }
     }
+    const std::vector<std::string> operands = words.operands();
+    for (std::size_t i = 0; i < operands.size(); ++i)
+        if (i > 0 || (operands[i].starts_with('-') && operands[i] != "-"))
+            return refuse("unexpected argument: " + operands[i]);
+    if (!operands.empty())
+        options.output = operands.front();
     if (options.output.empty())
         return refuse("no output file given");
     if (options.csv.has_value() == options.cards.has_value())
