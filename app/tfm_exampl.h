@@ -31,7 +31,7 @@ class ReportSystem;
 class TfmExampl : public QWidget, public Ui::TfmExampl {
     Q_OBJECT
 public:
-    enum class CloseAction { caNone, caHide, caFree, caMinimize };
+    enum class CloseAction { caNone, caHide };
 
     ~TfmExampl() override;
 

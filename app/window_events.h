@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/focus_history.h"
+
 #include <QObject>
 #include <functional>
 
@@ -25,6 +27,7 @@ private:
     QWidget* window_;
     std::function<void()> onActivate_;
     std::function<bool()> mayClose_;
+    FocusHistory focusHistory_;
     bool shown_ = false;
     bool activated_ = false;
 };
