@@ -165,11 +165,7 @@ void TfmExampl::BBPrintClick(QObject*)
 {
     // A print that stopped half-way must not leave its lines for the next one.
     documents_->clear();
-    letter::composeDocumentList({{{CBrod, Lbrod}, {CBtrud, Lbtrud}, {CBobz, Lbobz},
-                                  {CBPF, MPFot}, {CBPFr, MPFr}, {CBuch, Much}},
-                                 Mem,
-                                 Mins},
-                                *documents_);
+    letter::composeDocumentList({documentsOf(this), Mem, Mins}, *documents_);
     letter::printLetter(*ADOcart, *documents_, *Rv, Edinput);
 }
 

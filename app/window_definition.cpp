@@ -7,6 +7,7 @@
 #include "app/masked_edit.h"
 #include "app/readable_text.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -131,4 +132,20 @@ void finishWindowDefinition(QWidget* window)
     // Once every surface has its colour.
     for (QWidget* w : widgets)
         keepTextReadable(w);
+}
+
+std::vector<letter::DocumentSources::Document> documentsOf(const QWidget* window)
+{
+    std::vector<letter::DocumentSources::Document> documents;
+    for (const QAbstractButton* box : window->findChildren<QAbstractButton*>()) {
+        const QString holder = definitionValue(box, "documentText").toString();
+        if (holder.isEmpty())
+            continue;
+        const auto* text = window->findChild<QWidget*>(holder);
+        if (!text)
+            qFatal("Window definition: %s names %s for its text, which is no control of the window",
+                   qPrintable(box->objectName()), qPrintable(holder));
+        documents.push_back({box, text});
+    }
+    return documents;
 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "letter/document_composer.h"
+
+#include <vector>
+
 class QWidget;
 
 // Applies what a window definition says beyond Qt's own properties, given
@@ -12,3 +16,8 @@ class QWidget;
 // and text stays readable on the surfaces whose colour the definition fixes.
 // Run once both definitions of a window are applied.
 void finishWindowDefinition(QWidget* window);
+
+// The documents the letter can list, each check box with the hidden label
+// or memo that holds its text ("documentText" names it), in the order the
+// boxes stand in the definition.
+std::vector<letter::DocumentSources::Document> documentsOf(const QWidget* window);
