@@ -1,6 +1,8 @@
 #include "lookup/card_table_layout.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <optional>
 #include <sqlite3.h>
 
@@ -139,10 +141,11 @@ std::string encodingOf(sqlite3* db)
 
 std::string quotedName(const std::string& identifier)
 {
-    std::string q = "\"";
-    for (const char c : identifier)
-        q += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return q + "\"";
+    const std::unique_ptr<char, decltype(&sqlite3_free)> quoted(sqlite3_mprintf("\"%w\"", identifier.c_str()),
+                                                                sqlite3_free);
+    if (!quoted)
+        throw std::bad_alloc();
+    return quoted.get();
 }
 
 std::string readCardTableLayout(sqlite3* db, const std::string& table, const std::string& nameColumn,

@@ -231,6 +231,9 @@ private Q_SLOTS:
             "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns COLLATE NOCASE, delo);");
         file("name index descending", "TEXT", "по возрастанию",
              "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns DESC, delo);");
+        file("index names with quotes and blanks", "TEXT", {},
+             "CREATE INDEX \"cartN \"\"delo\"\"\" ON cartN(delo); "
+             "CREATE INDEX \"cartN \"\"nampns\"\"\" ON cartN(nampns, delo);");
         file("no index on the number", "TEXT", "нет индекса по delo",
              "CREATE INDEX cartN_nampns ON cartN(nampns, delo);");
         file("UTF-16", "TEXT", "UTF-16", indexes, "PRAGMA encoding = 'UTF-16le';");
