@@ -1,9 +1,7 @@
 #include "lookup/ado_connection.h"
 
-#include "lookup/case_number_match.h"
 #include "lookup/data_error.h"
 #include "lookup/database_file_problem.h"
-#include "lookup/indexed_card_table.h"
 #include "lookup/server_socket.h"
 #include "lookup/sql_error_text.h"
 #include "lookup/unfit_database_text.h"
@@ -82,11 +80,6 @@ AdoConnection::~AdoConnection()
 
 void AdoConnection::checkStatement(const QString& sql) { checks_ << sql; }
 
-void AdoConnection::indexTable(const QString& table, const QString& nameColumn, const QString& numberColumn)
-{
-    indexed_ = {table, nameColumn, numberColumn};
-}
-
 void AdoConnection::runOnSqliteAs(const QString& statement, const QString& instead)
 {
     onSqlite_.insert(statement, instead);
@@ -97,9 +90,20 @@ QString AdoConnection::statementText(const QString& statement) const
     return target_.engine == DatabaseTarget::Engine::Sqlite ? onSqlite_.value(statement, statement) : statement;
 }
 
-void AdoConnection::expectParameters(const std::vector<QVariant>& parameters)
+void AdoConnection::addSqliteSetup(SqliteSetup setup)
 {
-    hint_ = searchHintFor(parameters);
+    sqliteSetups_.push_back(std::move(setup));
+}
+
+void AdoConnection::addPrepareHook(PrepareHook hook)
+{
+    prepareHooks_.push_back(std::move(hook));
+}
+
+void AdoConnection::aboutToPrepare(const std::vector<QVariant>& parameters) const
+{
+    for (const PrepareHook& hook : prepareHooks_)
+        hook(parameters);
 }
 
 bool AdoConnection::isOpen() const
@@ -170,7 +174,7 @@ void AdoConnection::open()
             problem = checkStatements(db);
     }
     if (problem.isEmpty())
-        reportPlainTable();
+        reportSetupNotice();
     if (!problem.isEmpty())
         fail(expiredText().isEmpty() ? problem : expiredText());
 }
@@ -205,24 +209,29 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     // searches. Not memory-mapped reads: a file cut short or overwritten in
     // place on the share would then end the program with a bus error.
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
-    if (!handle || !registerUnicodeLike(handle) || !registerCaseNumberMatch(handle))
-        return QStringLiteral("не удалось подготовить поиск по имени в базе данных «%1»").arg(target_.path);
-    if (indexed_.size() == 3)
-        plainTableReason_ = QString::fromStdString(installIndexedTable(
-            handle, indexed_[0].toStdString(), indexed_[1].toStdString(), indexed_[2].toStdString(), &hint_));
+    const QString refused
+        = QStringLiteral("не удалось подготовить поиск по имени в базе данных «%1»").arg(target_.path);
+    if (!handle || !registerUnicodeLike(handle))
+        return refused;
+    setupNotice_.clear();
+    for (const SqliteSetup& setup : sqliteSetups_) {
+        QString notice;
+        if (!setup(handle, target_.path, notice))
+            return refused;
+        if (!notice.isEmpty())
+            setupNotice_ += (setupNotice_.isEmpty() ? QString() : QStringLiteral("; ")) + notice;
+    }
     return {};
 }
 
-// Said once on standard error, for the administrator: searches still find
-// the same cards, only more slowly.
-void AdoConnection::reportPlainTable()
+// Said once on standard error, for the administrator: what a setup could
+// not add costs time, not cards.
+void AdoConnection::reportSetupNotice()
 {
-    if (plainTableReason_.isEmpty() || plainTableReason_ == reportedReason_)
+    if (setupNotice_.isEmpty() || setupNotice_ == reportedNotice_)
         return;
-    reportedReason_ = plainTableReason_;
-    qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << component_
-                                   << ": поиск читает всю таблицу " << indexed_[0] << " в «" << target_.path
-                                   << "»: " << plainTableReason_;
+    reportedNotice_ = setupNotice_;
+    qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << component_ << ": " << setupNotice_;
 }
 
 QString AdoConnection::openPostgres(QSqlDatabase& db)

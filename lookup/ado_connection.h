@@ -1,7 +1,6 @@
 #pragma once
 
 #include "lookup/database_target.h"
-#include "lookup/search_hint.h"
 #include "lookup/wait_limit.h"
 
 #include <QHash>
@@ -9,8 +8,11 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <sys/types.h>
 #include <vector>
+
+struct sqlite3;
 
 namespace lookup {
 
@@ -27,19 +29,25 @@ public:
 
     void checkStatement(const QString& sql);
 
-    // On SQLite, serve searches of this table through its indexes: by the
-    // number column, and by a case-blind LIKE on the name column.
-    void indexTable(const QString& table, const QString& nameColumn, const QString& numberColumn);
     // On SQLite, run `instead` wherever a query's text is `statement`.
     void runOnSqliteAs(const QString& statement, const QString& instead);
     // The text a query runs with on this connection's engine.
     QString statementText(const QString& statement) const;
-    // Right before the table's query is prepared: the values it will be
-    // given, so that it is served by one walk of the name index.
-    void expectParameters(const std::vector<QVariant>& parameters);
-    // Why the indexed table is not in use (said once on standard error);
-    // empty when it is.
-    QString plainTableReason() const { return plainTableReason_; }
+
+    // Work done on each SQLite database right after it opens, before the
+    // statements are checked: functions and tables of the program's own.
+    // It gives false when the engine refused them (the open then fails),
+    // and may leave in `notice` what the database is served without, and
+    // why, which the connection says once on standard error.
+    using SqliteSetup = std::function<bool(sqlite3* db, const QString& path, QString& notice)>;
+    void addSqliteSetup(SqliteSetup setup);
+    // What the setups left to say at the last open; empty when nothing.
+    QString setupNotice() const { return setupNotice_; }
+    // Told right before each statement of a query is prepared, with the
+    // values the statement will run with.
+    using PrepareHook = std::function<void(const std::vector<QVariant>& parameters)>;
+    void addPrepareHook(PrepareHook hook);
+    void aboutToPrepare(const std::vector<QVariant>& parameters) const;
 
     // Throws DataError naming the component; the connection then stays closed.
     void open();
@@ -80,7 +88,7 @@ private:
     QString openSqlite(QSqlDatabase& db);
     QString openPostgres(QSqlDatabase& db);
     QString checkStatements(QSqlDatabase& db);
-    void reportPlainTable();
+    void reportSetupNotice();
     bool fileReplaced() const;
     std::chrono::milliseconds waitLength() const;
     void watchServer();
@@ -90,11 +98,11 @@ private:
     QString qtName_;
     DatabaseTarget target_;
     QStringList checks_;
-    QStringList indexed_; // table, name column, number column
     QHash<QString, QString> onSqlite_;
-    QString plainTableReason_;
-    QString reportedReason_;
-    SearchHint hint_;
+    std::vector<SqliteSetup> sqliteSetups_;
+    std::vector<PrepareHook> prepareHooks_;
+    QString setupNotice_;
+    QString reportedNotice_;
     bool targetValid_ = false;
     QString targetError_;
     dev_t fileDevice_ = 0;

@@ -121,7 +121,7 @@ QVariant AdoQuery::boundValue(const QVariant& value) const
 // Runs the query and fetches its rows; gives what went wrong, or an empty text.
 QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
 {
-    connection_.expectParameters(parameters_);
+    connection_.aboutToPrepare(parameters_);
     QSqlQuery query(connection_.database());
     query.setForwardOnly(true);
     if (!query.prepare(limitedSql()))

@@ -2,6 +2,7 @@
 
 #include "lookup/ado_connection.h"
 #include "lookup/case_number_match.h"
+#include "lookup/indexed_table_setup.h"
 
 namespace lookup {
 
@@ -31,7 +32,7 @@ QString sqlitePensionerQuerySql()
 
 void indexPensionerTable(AdoConnection& connection)
 {
-    connection.indexTable(QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
+    serveThroughIndexes(connection, QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
     connection.runOnSqliteAs(pensionerQuerySql(), sqlitePensionerQuerySql());
 }
 

@@ -282,8 +282,8 @@ private Q_SLOTS:
         connection.open(); // said once, not at every open
         qInstallMessageHandler(previousHandler);
         QCOMPARE(plainTableWarnings, plainBecause.isEmpty() ? 0 : 1);
-        QVERIFY2(connection.plainTableReason().contains(plainBecause), qPrintable(connection.plainTableReason()));
-        QCOMPARE(connection.plainTableReason().isEmpty(), plainBecause.isEmpty());
+        QVERIFY2(connection.setupNotice().contains(plainBecause), qPrintable(connection.setupNotice()));
+        QCOMPARE(connection.setupNotice().isEmpty(), plainBecause.isEmpty());
 
         // The search gives exactly the rows that the table itself gives in
         // its own name order, read by the rule for case numbers written out;
@@ -326,7 +326,7 @@ private Q_SLOTS:
         AdoConnection connection(QStringLiteral("ADOCon"), data.database());
         indexPensionerTable(connection);
         connection.open();
-        connection.expectParameters({pd, pf});
+        connection.aboutToPrepare({pd, pf});
         QSqlQuery query(connection.database());
         QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ")
                               + limited(connection.statementText(pensionerQuerySql()))));
