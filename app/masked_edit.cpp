@@ -1,6 +1,6 @@
 #include "app/masked_edit.h"
 
-#include "lookup/message_box.h"
+#include "app/system_beep.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -153,7 +153,7 @@ private:
     {
         const QString number = caseNumberIn(QGuiApplication::clipboard()->text(mode));
         if (number.isEmpty()) {
-            lookup::beep();
+            app::beep();
             return;
         }
         edit_->selectAll();

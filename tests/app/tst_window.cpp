@@ -2,6 +2,7 @@
 #include "app/application.h"
 #include "app/definition_fonts.h"
 #include "app/standard_error_box.h"
+#include "app/system_beep.h"
 #include "letter/memo_lines.h"
 #include "lookup/ado_query.h"
 #include "lookup/application_title.h"
@@ -21,6 +22,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
@@ -484,7 +486,7 @@ private Q_SLOTS:
         QVERIFY(w.active());
         w->Edinput->setFocus();
         QGuiApplication::clipboard()->setText(clipboard);
-        const int beeps = lookup::beepsSounded();
+        const QSignalSpy beeps(&app::SystemBeep::of(*qApp), &app::SystemBeep::sounded);
         for (const QKeySequence& keys :
              {QKeySequence(Qt::CTRL | Qt::Key_V), QKeySequence(Qt::SHIFT | Qt::Key_Insert)}) {
             w->Edinput->setText(held);
@@ -492,7 +494,7 @@ private Q_SLOTS:
             QTest::keySequence(w->windowHandle(), keys);
             QCOMPARE(w->Edinput->displayText(), shown.isEmpty() ? held : shown);
         }
-        QCOMPARE(lookup::beepsSounded() - beeps, shown.isEmpty() ? 2 : 0);
+        QCOMPARE(beeps.count(), shown.isEmpty() ? 2 : 0);
     }
 
     // The same rule for the box's own menu and for a text dropped on it,
@@ -526,10 +528,10 @@ private Q_SLOTS:
             (*paste)->trigger();
             menu->close();
         };
-        const int beeps = lookup::beepsSounded();
+        const QSignalSpy beeps(&app::SystemBeep::of(*qApp), &app::SystemBeep::sounded);
         pasteFromMenu(QStringLiteral("48/123"));
         QCOMPARE(w->Edinput->displayText(), QStringLiteral("12   "));
-        QCOMPARE(lookup::beepsSounded(), beeps + 1);
+        QCOMPARE(beeps.count(), 1);
         pasteFromMenu(QStringLiteral("4711"));
         QCOMPARE(w->Edinput->displayText(), QStringLiteral("4711 "));
 
