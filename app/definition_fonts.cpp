@@ -1,6 +1,6 @@
 #include "app/definition_fonts.h"
 
-#include "app/definition_value.h"
+#include "app/window_definition.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -9,21 +9,13 @@
 
 namespace {
 
-const char* const PixelSize = "pixelSize";
-
-QVariant ownPixelSize(const QWidget* w)
-{
-    return definitionValue(w, PixelSize);
-}
-
 // The pixel height a control's font is to have: that of the nearest of it
 // and its parents that has a font of its own, once that one has a height.
 int wantedPixelSize(const QWidget* w)
 {
     for (const QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget()) {
         if (p->testAttribute(Qt::WA_SetFont)) {
-            const QVariant own = ownPixelSize(p);
-            return own.isValid() ? own.toInt() : -1;
+            return ownPixelSize(p).value_or(-1);
         }
     }
     return -1;
@@ -74,9 +66,10 @@ bool DefinitionFonts::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::DynamicPropertyChange:
-        if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == PixelSize && inWindow(w)
+        if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == PixelSizeProperty && inWindow(w)
             && w->testAttribute(Qt::WA_SetFont))
-            givePixelSize(w, ownPixelSize(w).toInt());
+            if (const std::optional<int> pixels = ownPixelSize(w))
+                givePixelSize(w, *pixels);
         return false;
     case QEvent::FontChange:
         return inWindow(w) && !hearsNow(w);

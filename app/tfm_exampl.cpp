@@ -1,7 +1,6 @@
 #include "app/tfm_exampl.h"
 
 #include "app/definition_fonts.h"
-#include "app/definition_value.h"
 #include "app/double_clicks.h"
 #include "app/focus_home.h"
 #include "app/handler_guard.h"
@@ -27,24 +26,10 @@
 #include <QHeaderView>
 #include <QLocale>
 
-namespace {
-
-std::vector<lookup::GridColumnsModel::Column> gridColumns(const QWidget* grid)
-{
-    const QStringList fields = definitionValue(grid, "columnFields").toStringList();
-    const QStringList titles = definitionValue(grid, "columnTitles").toStringList();
-    const QStringList widths = definitionValue(grid, "columnWidths").toStringList();
-    std::vector<lookup::GridColumnsModel::Column> columns;
-    for (qsizetype i = 0; i < fields.size(); ++i)
-        columns.push_back({fields[i], titles.value(i), widths.value(i, QStringLiteral("64")).toInt()});
-    return columns;
-}
-
-} // namespace
-
 TfmExampl::TfmExampl(const Definition& ownDefinition, const Locations& locations, QWidget* parent)
     : QWidget(parent)
 {
+    registerDefinitionResources();
     {
         const DefinitionFonts fonts(this);
         setupUi(this);
@@ -85,12 +70,9 @@ void TfmExampl::createComponents(const Locations& locations)
 
 void TfmExampl::bindControls()
 {
-    for (QWidget* control : findChildren<QWidget*>()) {
-        const QString field = definitionValue(control, "dataField").toString();
-        if (!field.isEmpty())
-            DataSource1->bind(control, field);
-    }
-    auto* columns = new lookup::GridColumnsModel(*ADOcart, gridColumns(DBFIO), this);
+    for (const auto& [control, field] : boundControlsOf(this))
+        DataSource1->bind(control, field);
+    auto* columns = new lookup::GridColumnsModel(*ADOcart, gridColumnsOf(DBFIO), this);
     DataSource1->bindGrid(DBFIO, columns);
     for (int i = 0; i < columns->columnCount(); ++i)
         DBFIO->setColumnWidth(i, columns->gridColumns()[static_cast<size_t>(i)].width);

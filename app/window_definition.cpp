@@ -1,21 +1,36 @@
 #include "app/window_definition.h"
 
-#include "app/bottom_alignment.h"
-#include "app/definition_value.h"
-#include "app/glyphs.h"
 #include "app/line_followers.h"
 #include "app/masked_edit.h"
 #include "app/readable_text.h"
+#include "app/screen_centre.h"
 
 #include <QAbstractButton>
+#include <QByteArrayView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTextDocument>
 #include <QTextOption>
 
+// A static library's resources are there only once asked for by name.
+void registerDefinitionResources()
+{
+    Q_INIT_RESOURCE(glyphs);
+}
+
 namespace {
+
+// What the definition says of a control as a dynamic property of that
+// name; invalid where it says nothing. QObject::property() would first
+// search every property of the control's class for the name, which for a
+// text box is dozens of comparisons, and these names are asked of every
+// control.
+QVariant definitionValue(const QObject* control, const char* name)
+{
+    return control->dynamicPropertyNames().contains(QByteArrayView(name)) ? control->property(name) : QVariant();
+}
 
 // The window first, then its children in the order they were created.
 QList<QWidget*> windowAndChildren(QWidget* window)
@@ -27,11 +42,11 @@ QList<QWidget*> windowAndChildren(QWidget* window)
 
 void applyPixelSize(QWidget* w)
 {
-    const QVariant pixels = definitionValue(w, "pixelSize");
-    if (!pixels.isValid())
+    const std::optional<int> pixels = ownPixelSize(w);
+    if (!pixels)
         return;
     QFont font = w->font();
-    font.setPixelSize(pixels.toInt());
+    font.setPixelSize(*pixels);
     w->setFont(font);
 }
 
@@ -67,21 +82,6 @@ void applyMemoAlignment(QWidget* w)
     memo->document()->setDefaultTextOption(option);
 }
 
-void applyGlyph(QWidget* w, QWidget* window)
-{
-    auto* button = qobject_cast<QPushButton*>(w);
-    const QString kind = definitionValue(w, "glyphKind").toString();
-    if (!button || kind.isEmpty())
-        return;
-    if (kind == QLatin1String("bkOK")) {
-        button->setIcon(okGlyph());
-        button->setDefault(true);
-    } else if (kind == QLatin1String("bkClose")) {
-        button->setIcon(closeGlyph());
-        QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
-    }
-}
-
 void sizeLabelToText(QWidget* w)
 {
     if (auto* label = qobject_cast<QLabel*>(w))
@@ -109,6 +109,12 @@ bool sizesItself(QWidget* w)
 
 } // namespace
 
+std::optional<int> ownPixelSize(const QWidget* control)
+{
+    const QVariant pixels = definitionValue(control, PixelSizeProperty);
+    return pixels.isValid() ? std::optional<int>(pixels.toInt()) : std::nullopt;
+}
+
 void finishWindowDefinition(QWidget* window)
 {
     const QList<QWidget*> widgets = windowAndChildren(window);
@@ -120,18 +126,42 @@ void finishWindowDefinition(QWidget* window)
         applyFillRole(w);
         applyMemoLook(w);
         applyMemoAlignment(w);
-        applyGlyph(w, window);
         if (sizesItself(w))
             sizeLabelToText(w);
         keepFollowersOf(w, window);
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->inputMask().isEmpty())
             behaveAsMaskedBox(edit);
-        if (definitionValue(w, "align").toString() == QLatin1String("alBottom"))
-            keepOnBottomEdge(w);
     }
+    if (definitionValue(window, "position").toString() == QLatin1String("poScreenCenter"))
+        centreAtFirstShow(window);
+    // What a layout places stands where it belongs before the window shows.
+    if (QLayout* layout = window->layout())
+        layout->activate();
     // Once every surface has its colour.
     for (QWidget* w : widgets)
         keepTextReadable(w);
+}
+
+std::vector<std::pair<QWidget*, QString>> boundControlsOf(const QWidget* window)
+{
+    std::vector<std::pair<QWidget*, QString>> bound;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        const QString field = definitionValue(control, "dataField").toString();
+        if (!field.isEmpty())
+            bound.emplace_back(control, field);
+    }
+    return bound;
+}
+
+std::vector<lookup::GridColumnsModel::Column> gridColumnsOf(const QWidget* grid)
+{
+    const QStringList fields = definitionValue(grid, "columnFields").toStringList();
+    const QStringList titles = definitionValue(grid, "columnTitles").toStringList();
+    const QStringList widths = definitionValue(grid, "columnWidths").toStringList();
+    std::vector<lookup::GridColumnsModel::Column> columns;
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        columns.push_back({fields[i], titles.value(i), widths.value(i, QStringLiteral("64")).toInt()});
+    return columns;
 }
 
 std::vector<letter::DocumentSources::Document> documentsOf(const QWidget* window)

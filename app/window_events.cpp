@@ -1,9 +1,6 @@
 #include "app/window_events.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QStyle>
 #include <QWidget>
 
 WindowEvents::WindowEvents(QWidget* window, std::function<void()> onActivate, std::function<bool()> mayClose)
@@ -17,13 +14,6 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event)
     if (watched != window_)
         return false;
     switch (event->type()) {
-    case QEvent::Show:
-        if (!shown_) {
-            shown_ = true;
-            if (window_->property("position").toString() == QLatin1String("poScreenCenter"))
-                centreOnScreen();
-        }
-        break;
     case QEvent::WindowActivate:
         if (!activated_ || focusHistory_.before(window_->windowHandle()) == FocusHistory::Kind::Ordinary) {
             activated_ = true;
@@ -40,14 +30,4 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     return false;
-}
-
-void WindowEvents::centreOnScreen()
-{
-    const QScreen* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    // A window's position is its frame's, so the frame is what gets centred.
-    window_->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window_->frameGeometry().size(), area).topLeft());
 }

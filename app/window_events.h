@@ -11,8 +11,7 @@ class QWidget;
 // activation, counted the way the program needs it (the first display,
 // and the focus coming back from another ordinary window of the program;
 // not a return from another application or from a modal box), and the
-// request to close. Also centres the window on the screen at its first
-// display when its definition asks for "poScreenCenter".
+// request to close.
 class WindowEvents : public QObject {
     Q_OBJECT
 public:
@@ -22,12 +21,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void centreOnScreen();
-
     QWidget* window_;
     std::function<void()> onActivate_;
     std::function<bool()> mayClose_;
     FocusHistory focusHistory_;
-    bool shown_ = false;
     bool activated_ = false;
 };

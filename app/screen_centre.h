@@ -1,0 +1,6 @@
+#pragma once
+
+class QWidget;
+
+// Centres the window, frame and all, on its screen when it is first shown.
+void centreAtFirstShow(QWidget* window);
