@@ -7,6 +7,8 @@
 #include <QTranslator>
 #include <exception>
 
+namespace app {
+
 namespace {
 
 // Qt's Russian catalogue leaves the OK button in Latin letters. Russian
@@ -59,3 +61,5 @@ bool Application::loadRussianTranslation(QCoreApplication& app)
     return QCoreApplication::installTranslator(translator)
         && QCoreApplication::installTranslator(new CyrillicOk(&app));
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+namespace app {
+
 // The application object: an error that escapes a handler is shown in the
 // standard error box and the program goes on, and Qt's own texts are
 // Russian like the program's. It sets no display name: Qt would add it to
@@ -18,3 +20,5 @@ public:
     // it is not installed.
     static bool loadRussianTranslation(QCoreApplication& app);
 };
+
+} // namespace app

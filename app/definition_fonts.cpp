@@ -7,6 +7,8 @@
 #include <QDynamicPropertyChangeEvent>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 
 // The pixel height a control's font is to have: that of the nearest of it
@@ -95,3 +97,5 @@ bool DefinitionFonts::hearsNow(QWidget* w)
     waiting_.remove(w);
     return true;
 }
+
+} // namespace app

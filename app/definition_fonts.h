@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace app {
+
 // While a window's definitions are applied, each control's font takes its
 // pixel height ("pixelSize") at once, and a control hears of its font only
 // when the font has that height and differs from what the control last
@@ -30,3 +32,5 @@ private:
     QHash<const QWidget*, QFont> heard_;
     QSet<QWidget*> waiting_;
 };
+
+} // namespace app

@@ -4,6 +4,8 @@
 #include <QHeaderView>
 #include <QTableView>
 
+namespace app {
+
 namespace {
 
 class DoubleClicks : public QObject {
@@ -33,3 +35,5 @@ void onDoubleClick(QAbstractItemView* view, std::function<void()> action)
         table->verticalHeader()->viewport()->installEventFilter(filter);
     }
 }
+
+} // namespace app

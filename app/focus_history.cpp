@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+namespace app {
+
 FocusHistory::FocusHistory(QObject* parent) : QObject(parent)
 {
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &FocusHistory::focusWindowChanged);
@@ -26,3 +28,5 @@ FocusHistory::Kind FocusHistory::kindOf(const QWindow* window)
         return Kind::None;
     return window->modality() == Qt::NonModal ? Kind::Ordinary : Kind::Modal;
 }
+
+} // namespace app

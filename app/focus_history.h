@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWindow>
 
+namespace app {
+
 // Remembers what kind of window last had the focus before the present one.
 // Qt tells of the new focus window only after the window was activated, so
 // at activation both the present and the one before it are looked at.
@@ -25,3 +27,5 @@ private:
     Kind currentKind_ = Kind::None;
     Kind previousKind_ = Kind::None;
 };
+
+} // namespace app

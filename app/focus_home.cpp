@@ -3,6 +3,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 
 class FocusHome : public QObject {
@@ -38,3 +40,5 @@ void installFocusHome(QWidget* window, QWidget* home)
 {
     new FocusHome(window, home);
 }
+
+} // namespace app

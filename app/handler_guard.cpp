@@ -5,6 +5,8 @@
 #include <QString>
 #include <exception>
 
+namespace app {
+
 std::function<void()> guarded(std::function<void()> handler)
 {
     return [handler = std::move(handler)] {
@@ -15,3 +17,5 @@ std::function<void()> guarded(std::function<void()> handler)
         }
     };
 }
+
+} // namespace app

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace app {
+
 namespace {
 
 class LineFollowers : public QObject {
@@ -52,3 +54,5 @@ void keepFollowersClear(QWidget* leader, const QList<QWidget*>& followers)
 {
     new LineFollowers(leader, followers);
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include "build_config.h"
 
+namespace app {
+
 Locations Locations::fixed()
 {
     Locations fixed = inFolder(QStringLiteral(NADBAVKA_DATA_DIR));
@@ -13,3 +15,5 @@ Locations Locations::inFolder(const QString& dataFolder)
 {
     return {dataFolder + QStringLiteral("/carta.db"), dataFolder + QStringLiteral("/RAV/Lomb.rav")};
 }
+
+} // namespace app

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace app {
+
 // Where the window finds the pensioner database and the letter's report
 // project. The program uses the fixed ones; tests give their own.
 struct Locations {
@@ -12,3 +14,5 @@ struct Locations {
     // The database file and RAV/Lomb.rav inside one data folder.
     static Locations inFolder(const QString& dataFolder);
 };
+
+} // namespace app

@@ -3,8 +3,8 @@
 
 int main(int argc, char** argv)
 {
-    Application application(argc, argv);
-    TFmkolm Fmkolm;
+    app::Application application(argc, argv);
+    app::TFmkolm Fmkolm;
     Fmkolm.show();
     Fmkolm.activateWindow(); // also where no window manager hands out the focus
     return application.exec();

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QValidator>
 
+namespace app {
+
 namespace {
 
 bool isAsciiDigit(QChar c)
@@ -180,3 +182,5 @@ private:
 } // namespace
 
 void behaveAsMaskedBox(QLineEdit* edit) { new MaskedBox(edit); }
+
+} // namespace app

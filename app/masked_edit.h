@@ -2,6 +2,8 @@
 
 class QLineEdit;
 
+namespace app {
+
 // Makes a line edit with an input mask take typing the way a masked box
 // does: an empty box takes typing from its first position, focus given to
 // it by the program selects what it holds, so that typing replaces it, and
@@ -11,3 +13,5 @@ class QLineEdit;
 // that fits the box, and then replaces what the box held; anything else is
 // refused whole with the beep.
 void behaveAsMaskedBox(QLineEdit* edit);
+
+} // namespace app

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <optional>
 
+namespace app {
+
 namespace {
 
 // What reads as plain text by the usual measure of contrast (4.5 : 1).
@@ -81,3 +83,5 @@ void keepTextReadable(QWidget* control)
     if (changed)
         control->setPalette(palette);
 }
+
+} // namespace app

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 
 class FirstShowCentre : public QObject {
@@ -43,3 +45,5 @@ void centreAtFirstShow(QWidget* window)
 {
     new FirstShowCentre(window);
 }
+
+} // namespace app

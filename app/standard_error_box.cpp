@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+namespace app {
+
 QString standardErrorText(const QString& message)
 {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
@@ -22,3 +24,5 @@ void showStandardError(const QString& message)
     box.setObjectName(QStringLiteral("standardErrorBox"));
     box.exec();
 }
+
+} // namespace app

@@ -26,6 +26,8 @@
 #include <QHeaderView>
 #include <QLocale>
 
+namespace app {
+
 TfmExampl::TfmExampl(const Definition& ownDefinition, const Locations& locations, QWidget* parent)
     : QWidget(parent)
 {
@@ -156,3 +158,5 @@ void TfmExampl::ConOpen(report::CustomConnection& Connection) { letter::openDocu
 void TfmExampl::ConGetCols(report::CustomConnection& Connection) { letter::declareDocumentColumns(Connection); }
 
 void TfmExampl::ConGetRow(report::CustomConnection& Connection) { letter::writeDocumentRow(Connection, *documents_); }
+
+} // namespace app

@@ -24,6 +24,8 @@ class ReportProject;
 class ReportSystem;
 } // namespace report
 
+namespace app {
+
 // The letter window: laid out like the letter it prints. Its controls come
 // from its window definition (tfm_exampl.ui); the database and report
 // components are created with it. Each handler is named after the
@@ -74,3 +76,5 @@ private:
     std::unique_ptr<lookup::PensionerSearch> search_;
     std::unique_ptr<letter::DocumentList> documents_;
 };
+
+} // namespace app

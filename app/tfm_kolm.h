@@ -2,6 +2,8 @@
 
 #include "app/tfm_exampl.h"
 
+namespace app {
+
 // The main window: the letter window with its own short definition
 // (caption, size, colour) from tfm_kolm.ui.
 class TFmkolm : public TfmExampl {
@@ -9,3 +11,5 @@ class TFmkolm : public TfmExampl {
 public:
     explicit TFmkolm(const Locations& locations = Locations::fixed(), QWidget* parent = nullptr);
 };
+
+} // namespace app

@@ -14,10 +14,18 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+// Outside the namespace: the initialiser it names is rcc's, a global one.
+static void initGlyphsResource()
+{
+    Q_INIT_RESOURCE(glyphs);
+}
+
+namespace app {
+
 // A static library's resources are there only once asked for by name.
 void registerDefinitionResources()
 {
-    Q_INIT_RESOURCE(glyphs);
+    initGlyphsResource();
 }
 
 namespace {
@@ -179,3 +187,5 @@ std::vector<letter::DocumentSources::Document> documentsOf(const QWidget* window
     }
     return documents;
 }
+
+} // namespace app

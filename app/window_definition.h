@@ -10,6 +10,8 @@
 
 class QWidget;
 
+namespace app {
+
 // A window definition (tfm_exampl.ui, tfm_kolm.ui) says in Qt's own terms
 // all that Qt can say: geometry, fonts' faces, colours, texts, tab order,
 // the glyph buttons' icons (a theme icon, else a picture of glyphs.qrc),
@@ -61,3 +63,5 @@ std::vector<lookup::GridColumnsModel::Column> gridColumnsOf(const QWidget* grid)
 // or memo that holds its text, in the order the boxes stand in the
 // definition.
 std::vector<letter::DocumentSources::Document> documentsOf(const QWidget* window);
+
+} // namespace app

@@ -3,6 +3,8 @@
 #include <QCloseEvent>
 #include <QWidget>
 
+namespace app {
+
 WindowEvents::WindowEvents(QWidget* window, std::function<void()> onActivate, std::function<bool()> mayClose)
     : QObject(window), window_(window), onActivate_(std::move(onActivate)), mayClose_(std::move(mayClose))
 {
@@ -31,3 +33,5 @@ bool WindowEvents::eventFilter(QObject* watched, QEvent* event)
     }
     return false;
 }
+
+} // namespace app

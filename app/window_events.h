@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace app {
+
 // Turns what happens to a top-level window into its two events:
 // activation, counted the way the program needs it (the first display,
 // and the focus coming back from another ordinary window of the program;
@@ -27,3 +29,5 @@ private:
     FocusHistory focusHistory_;
     bool activated_ = false;
 };
+
+} // namespace app

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QWidget>
 
+namespace app {
+
 namespace {
 
 bool isPlainEnter(const QKeyEvent* key)
@@ -79,3 +81,5 @@ void installWindowKeys(QWidget* window, QAbstractButton* defaultButton)
 {
     new WindowKeys(window, defaultButton);
 }
+
+} // namespace app

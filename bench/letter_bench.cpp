@@ -22,7 +22,7 @@ void printCommand(benchmark::State& state, bool everything)
                 data.filePath(QStringLiteral("carta.db")));
     QDir(data.path()).mkdir(QStringLiteral("RAV"));
     QFile::copy(QStringLiteral(NADBAVKA_LETTER_PROJECT), data.filePath(QStringLiteral("RAV/Lomb.rav")));
-    TFmkolm window(Locations::inFolder(data.path()));
+    app::TFmkolm window(app::Locations::inFolder(data.path()));
     window.RvSystem1->setDefaultDest(report::Destination::File);
     window.RvSystem1->setOutputFileName(data.filePath(QStringLiteral("letter.pdf")));
     window.RvSystem1->settings().options.showStatus = false;
@@ -45,7 +45,7 @@ BENCHMARK_CAPTURE(printCommand, 19 rows, true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    Application application(argc, argv);
+    app::Application application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -16,7 +16,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::WindowActivate) {
-            auto* window = static_cast<TFmkolm*>(watched);
+            auto* window = static_cast<app::TFmkolm*>(watched);
             std::fputs(window->ADOCon->isOpen() ? "activated\n" : "no database\n", stdout);
             std::fflush(stdout);
             _exit(0);
@@ -29,10 +29,10 @@ protected:
 
 int main(int argc, char** argv)
 {
-    Application application(argc, argv);
+    app::Application application(argc, argv);
     if (argc != 2)
         return 2;
-    TFmkolm Fmkolm(Locations::inFolder(QString::fromLocal8Bit(argv[1])));
+    app::TFmkolm Fmkolm(app::Locations::inFolder(QString::fromLocal8Bit(argv[1])));
     Activated activated;
     Fmkolm.installEventFilter(&activated);
     Fmkolm.show();

@@ -22,7 +22,7 @@ namespace {
 QString demoFolder() { return qEnvironmentVariable("NADBAVKA_DEMO_DATA"); }
 
 struct DemoWindow {
-    DemoWindow() : window(Locations::inFolder(demoFolder()))
+    DemoWindow() : window(app::Locations::inFolder(demoFolder()))
     {
         window.show();
         window.activateWindow();
@@ -41,7 +41,7 @@ struct DemoWindow {
         QTest::mouseClick(window.BBFIO, Qt::LeftButton);
     }
 
-    TFmkolm window;
+    app::TFmkolm window;
     bool active = false;
 };
 
@@ -141,7 +141,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
+    app::Application app(argc, argv);
     DemoData test;
     return QTest::qExec(&test, argc, argv);
 }

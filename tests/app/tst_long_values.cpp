@@ -127,7 +127,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
+    app::Application app(argc, argv);
     LongValues test;
     return QTest::qExec(&test, argc, argv);
 }

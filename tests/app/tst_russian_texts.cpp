@@ -84,7 +84,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv); // loads the translation as the program does
+    app::Application app(argc, argv); // loads the translation as the program does
     RussianTexts test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -41,7 +41,7 @@ void paste(QLineEdit* box, const QString& text)
     QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
 }
 
-QList<qlonglong> gridCaseNumbers(const TFmkolm* w)
+QList<qlonglong> gridCaseNumbers(const app::TFmkolm* w)
 {
     QList<qlonglong> numbers;
     const QAbstractItemModel* model = w->DBFIO->model();
@@ -76,7 +76,7 @@ void replaceByRename(const QString& path, const QByteArray& bytes)
         qFatal("cannot move over %s", qPrintable(path));
 }
 
-QStringList gridNames(const TFmkolm* w)
+QStringList gridNames(const app::TFmkolm* w)
 {
     QStringList names;
     const QAbstractItemModel* model = w->DBFIO->model();
@@ -86,7 +86,7 @@ QStringList gridNames(const TFmkolm* w)
 }
 
 // The state of the search area: question, name entry, results, case number only.
-QString searchState(const TFmkolm* w)
+QString searchState(const app::TFmkolm* w)
 {
     const bool q = !w->PFIO->isHidden(), n = !w->PFIO1->isHidden(), g = !w->DBFIO->isHidden();
     if (q && !n && !g)
@@ -110,7 +110,7 @@ std::vector<Card> withZeroAndSos(bool sos)
 }
 
 // Opens the name panel and searches for the name text.
-void searchName(TFmkolm* w, const QString& name)
+void searchName(app::TFmkolm* w, const QString& name)
 {
     if (!w->PFIO->isHidden())
         click(w->BBOk);
@@ -329,7 +329,7 @@ private Q_SLOTS:
                        {.delo = 65645, .nampns = "Белов Григорий Борисович", .adres = "б", .pstind = "2"},
                        {.delo = 31000, .nampns = "Белов Дмитрий Ильич", .adres = "в", .pstind = "3"}});
         QVERIFY(w.active());
-        TFmkolm* window = w.window.get();
+        app::TFmkolm* window = w.window.get();
         searchName(window, QStringLiteral("Белов"));
         QTest::mouseDClick(w->DBFIO->viewport(), Qt::LeftButton, {},
                            w->DBFIO->visualRect(w->DBFIO->model()->index(0, 1)).center());
@@ -432,7 +432,7 @@ private Q_SLOTS:
                  .arg(delo)});
         QVERIFY(shell.waitForFinished(30000));
         QVERIFY2(shell.exitCode() == 0, shell.readAllStandardError().constData());
-        TFmkolm window(Locations::inFolder(folder.path()));
+        app::TFmkolm window(app::Locations::inFolder(folder.path()));
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -529,7 +529,7 @@ private Q_SLOTS:
         REQUIRE_ENGINE(Engine::Sqlite, "a folder of its own");
         QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/carriage\rreturn-XXXXXX"));
         ModalBoxes boxes;
-        TFmkolm window(Locations::inFolder(dir.path()));
+        app::TFmkolm window(app::Locations::inFolder(dir.path()));
         window.Edinput->setText(QStringLiteral("123"));
         const QString path = QString(dir.filePath(QStringLiteral("carta.db"))).replace(u'\r', u' ');
         QTest::ignoreMessage(QtWarningMsg,
@@ -545,7 +545,7 @@ private Q_SLOTS:
     {
         ShownWindow w;
         QVERIFY(w.active());
-        TFmkolm* window = w.window.get();
+        app::TFmkolm* window = w.window.get();
         QCOMPARE(searchState(window), QStringLiteral("question"));
 
         // A case-number search changes no state.
@@ -615,7 +615,7 @@ private Q_SLOTS:
     {
         ShownWindow w(sampleCards()); // no card numbered 0 here
         QVERIFY(w.active());
-        TFmkolm& window = *w.window;
+        app::TFmkolm& window = *w.window;
         searchName(&window, QStringLiteral("Бел"));
         QCOMPARE(searchState(&window), QStringLiteral("results"));
         const int beeps = lookup::beepsSounded();
@@ -667,7 +667,7 @@ private Q_SLOTS:
         REQUIRE_ENGINE(Engine::Sqlite, "the shared file of odd names");
         QFETCH(QString, pasted);
         QFETCH(QList<qlonglong>, found);
-        TFmkolm window(Locations::inFolder(qEnvironmentVariable("NADBAVKA_ODD_DATA")));
+        app::TFmkolm window(app::Locations::inFolder(qEnvironmentVariable("NADBAVKA_ODD_DATA")));
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -867,7 +867,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
+    app::Application app(argc, argv);
     Search test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -164,7 +164,7 @@ struct KeyedWindow : ShownWindow {
     };
     Seen seen() const
     {
-        const TFmkolm& w = *window;
+        const app::TFmkolm& w = *window;
         const bool q = !w.PFIO->isHidden(), n = !w.PFIO1->isHidden(), g = !w.DBFIO->isHidden();
         const QString state = q ? QStringLiteral("question")
             : g                 ? QStringLiteral("results")
@@ -268,7 +268,7 @@ private Q_SLOTS:
         QFETCH(bool, shown);
         QFETCH(QString, text);
         CardFolder data;
-        TFmkolm window(Locations::inFolder(data.folder()));
+        app::TFmkolm window(app::Locations::inFolder(data.folder()));
         auto* control = window.findChild<QWidget*>(name);
         QVERIFY(control);
         QCOMPARE(QString::fromLatin1(control->metaObject()->className()), kind);
@@ -305,7 +305,7 @@ private Q_SLOTS:
         FontListener* inherits = nullptr;
         FontListener* noHeight = nullptr;
         {
-            const DefinitionFonts fonts(&window);
+            const app::DefinitionFonts fonts(&window);
             window.setFont(sans);
             window.setProperty("pixelSize", 11);
             own = new FontListener(&window);
@@ -330,7 +330,7 @@ private Q_SLOTS:
     void fontsResolveToMetricCompatibleFaces()
     {
         CardFolder data;
-        TFmkolm window(Locations::inFolder(data.folder()));
+        app::TFmkolm window(app::Locations::inFolder(data.folder()));
         QCOMPARE(QFontInfo(window.LbPEN->font()).family(), QStringLiteral("Liberation Serif"));
         QCOMPARE(QFontInfo(window.bbFind->font()).family(), QStringLiteral("Liberation Sans"));
     }
@@ -338,7 +338,7 @@ private Q_SLOTS:
     void storedLinesAsTheMemosGiveThem()
     {
         CardFolder data;
-        TFmkolm window(Locations::inFolder(data.folder()));
+        app::TFmkolm window(app::Locations::inFolder(data.folder()));
         QCOMPARE(letter::memoLines(window.Memo2),
                  (QStringList{"990077 г. Тальвинск ул. Свирельная д. 23", QString()}));
         const QStringList mins = letter::memoLines(window.Mins);
@@ -681,7 +681,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         ModalBoxes boxes;
-        TFmkolm window(Locations::inFolder(dir.path()));
+        app::TFmkolm window(app::Locations::inFolder(dir.path()));
         QCOMPARE(boxes.boxes().size(), 1);
         const ModalBoxes::Box box = boxes.boxes().first();
         QCOMPARE(box.icon, QMessageBox::Critical);
@@ -715,7 +715,7 @@ private Q_SLOTS:
         garbage.write(QByteArray(4096, 'x'));
         garbage.close();
         ModalBoxes boxes;
-        TFmkolm window(Locations::inFolder(dir.path()));
+        app::TFmkolm window(app::Locations::inFolder(dir.path()));
         QCOMPARE(boxes.boxes().size(), 1);
         QVERIFY(boxes.texts().first().contains(QStringLiteral("file is not a database")));
         QCOMPARE(garbage.size(), 4096);
@@ -753,7 +753,7 @@ private Q_SLOTS:
             QCOMPARE(shell.exitCode(), 0);
         }
         ModalBoxes boxes;
-        TFmkolm window(Locations::inFolder(dir.path()));
+        app::TFmkolm window(app::Locations::inFolder(dir.path()));
         QCOMPARE(boxes.texts(), QStringList{says.arg(file)});
         QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
         window.show();
@@ -953,13 +953,13 @@ private Q_SLOTS:
     {
         QFETCH(QString, message);
         QFETCH(QString, shown);
-        QCOMPARE(::standardErrorText(message), shown);
+        QCOMPARE(app::standardErrorText(message), shown);
     }
 };
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
+    app::Application app(argc, argv);
     Window test;
     return QTest::qExec(&test, argc, argv);
 }

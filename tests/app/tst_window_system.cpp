@@ -74,7 +74,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
         QDir(w.data.folder()).mkdir(QStringLiteral("RAV"));
         QVERIFY(QFile::copy(qEnvironmentVariable("NADBAVKA_SOURCE_DIR") + QStringLiteral("/letter/rav/Lomb.rav"),
-                            Locations::inFolder(w.data.folder()).reportProject));
+                            app::Locations::inFolder(w.data.folder()).reportProject));
         w->Edinput->setText(QStringLiteral("123"));
         QTest::mouseClick(w->bbFind, Qt::LeftButton);
         QString status;
@@ -132,7 +132,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
+    app::Application app(argc, argv);
     WindowSystem test;
     return QTest::qExec(&test, argc, argv);
 }

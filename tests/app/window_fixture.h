@@ -10,15 +10,15 @@
 // (a data folder with its file, or a schema on the server), shown and active.
 struct ShownWindow {
     explicit ShownWindow(const std::vector<Card>& cards = sampleCards())
-        : data(cards),
-          window(std::make_unique<TFmkolm>(Locations{data.database(), Locations::inFolder(data.folder()).reportProject}))
+        : data(cards), window(std::make_unique<app::TFmkolm>(
+                           app::Locations{data.database(), app::Locations::inFolder(data.folder()).reportProject}))
     {
         window->show();
         window->activateWindow();
     }
     bool active() { return QTest::qWaitForWindowActive(window.get()); }
-    TFmkolm* operator->() const { return window.get(); }
+    app::TFmkolm* operator->() const { return window.get(); }
 
     CardStore data;
-    std::unique_ptr<TFmkolm> window;
+    std::unique_ptr<app::TFmkolm> window;
 };

@@ -42,7 +42,7 @@ QStringList shownLines(const QPlainTextEdit& memo)
 }
 
 struct LetterWindow {
-    LetterWindow() : window(Locations::inFolder(data.folder())) {}
+    LetterWindow() : window(app::Locations::inFolder(data.folder())) {}
 
     // The print command as far as the list goes; with no pensioner found
     // it stops right after composing.
@@ -55,7 +55,7 @@ struct LetterWindow {
         return window.documentList().lines();
     }
     CardFolder data;
-    TFmkolm window;
+    app::TFmkolm window;
 };
 
 } // namespace
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
+    app::Application app(argc, argv);
     TestDocumentList test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -45,7 +45,7 @@ QString shippedProject()
 // and the report written to a PDF file instead of the preview.
 struct Letter {
     explicit Letter(const std::vector<Card>& cards = sampleCards())
-        : data(cards), window(Locations::inFolder(data.folder()))
+        : data(cards), window(app::Locations::inFolder(data.folder()))
     {
         QDir(data.folder()).mkdir(QStringLiteral("RAV"));
         QFile::copy(shippedProject(), project());
@@ -76,7 +76,7 @@ struct Letter {
     }
 
     CardFolder data;
-    TFmkolm window;
+    app::TFmkolm window;
     QStringList rows;
     bool active = false;
 };
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         CardFolder data({{.delo = 42, .nampns = "Безадресный", .adres = std::nullopt, .pstind = "1"},
                          {.delo = 1, .nampns = "Первый", .adres = "a", .pstind = "1"}});
-        TFmkolm window(Locations::inFolder(data.folder()));
+        app::TFmkolm window(app::Locations::inFolder(data.folder()));
         int statusWindows = 0;
         connect(window.RvSystem1, &report::ReportSystem::statusShown, this, [&] { ++statusWindows; });
         window.show();
@@ -676,7 +676,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    Application app(argc, argv);
+    app::Application app(argc, argv);
     TestLetterOutput test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -13,7 +13,7 @@ struct OperatorInput {
     QString freeText;
     QString caseNumber;
 
-    static OperatorInput of(const TfmExampl& w)
+    static OperatorInput of(const app::TfmExampl& w)
     {
         OperatorInput input{{}, w.Mem->toPlainText(), w.Edinput->displayText()};
         for (const QCheckBox* box : boxes(w))
@@ -22,7 +22,7 @@ struct OperatorInput {
     }
 
     // Two ticks, two lines of free text and the case number given.
-    static void fillIn(TfmExampl& w, const QString& caseNumber)
+    static void fillIn(app::TfmExampl& w, const QString& caseNumber)
     {
         w.CBrod->setChecked(true);
         w.CBPF->setChecked(true);
@@ -33,7 +33,7 @@ struct OperatorInput {
     bool operator==(const OperatorInput&) const = default;
 
 private:
-    static std::vector<const QCheckBox*> boxes(const TfmExampl& w)
+    static std::vector<const QCheckBox*> boxes(const app::TfmExampl& w)
     {
         return {w.CBrod, w.CBtrud, w.CBobz, w.CBPF, w.CBPFr, w.CBuch};
     }
