@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -178,6 +179,7 @@ struct Table {
     std::string name;      // the name column, quoted
     std::string number;
     SearchHint* hint;
+    int entriesBeforeSeeking = DefaultEntriesBeforeSeeking;
     Statement compare; // two names in the name column's order
 };
 
@@ -254,11 +256,12 @@ std::string virtualSchema(const CardTableLayout& layout)
 
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error)
 {
-    if (argc != 6) {
-        *error = sqlite3_mprintf("%s(table, name column, number column)", ModuleName);
+    if (argc != 6 && argc != 7) {
+        *error = sqlite3_mprintf("%s(table, name column, number column[, entries before seeking])", ModuleName);
         return SQLITE_ERROR;
     }
     auto table = std::make_unique<Table>();
+    table->entriesBeforeSeeking = argc == 7 ? std::max(1, std::atoi(argv[6])) : DefaultEntriesBeforeSeeking;
     const std::string why = readCardTableLayout(db, argv[3], argv[4], argv[5], table->layout);
     if (!why.empty()) {
         *error = sqlite3_mprintf("%s", why.c_str());
@@ -432,17 +435,15 @@ bool numberMatches(const Cursor& c)
 
 // A seek costs as much as reading a few dozen entries: the walk reads on
 // towards the place it wants until that many entries in a row turned out to
-// lie before the same place. Where few names lie between one place and the
-// next (a pattern of many "_"), it never seeks.
-constexpr int EntriesBeforeSeeking = 32;
-
+// lie before the same place (DefaultEntriesBeforeSeeking). Where few names
+// lie between one place and the next (a pattern of many "_"), it never seeks.
 bool worthSeeking(Cursor& c)
 {
     if (c.target != c.wanted) {
         c.wanted = c.target;
         c.entriesBeforeWanted = 0;
     }
-    return ++c.entriesBeforeWanted >= EntriesBeforeSeeking;
+    return ++c.entriesBeforeWanted >= c.table->entriesBeforeSeeking;
 }
 
 // Reads on to the next entry that is a numbered card or whose name matches.
@@ -804,7 +805,7 @@ bool plainIdentifier(const std::string& name)
 } // namespace
 
 std::string installIndexedTable(sqlite3* db, const std::string& table, const std::string& nameColumn,
-                                const std::string& numberColumn, SearchHint* hint)
+                                const std::string& numberColumn, SearchHint* hint, int entriesBeforeSeeking)
 {
     // Module arguments reach the table as written, so only plain names go there.
     if (!plainIdentifier(table) || !plainIdentifier(nameColumn) || !plainIdentifier(numberColumn))
@@ -812,7 +813,7 @@ std::string installIndexedTable(sqlite3* db, const std::string& table, const std
     if (sqlite3_create_module_v2(db, ModuleName, &Module, hint, nullptr) != SQLITE_OK)
         return sqlite3_errmsg(db);
     const std::string sql = "PRAGMA temp_store=MEMORY; CREATE VIRTUAL TABLE temp." + table + " USING " + ModuleName
-                          + "(" + table + ", " + nameColumn + ", " + numberColumn + ")";
+        + "(" + table + ", " + nameColumn + ", " + numberColumn + ", " + std::to_string(entriesBeforeSeeking) + ")";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string why = error ? error : sqlite3_errmsg(db);

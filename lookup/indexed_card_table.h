@@ -23,7 +23,12 @@ namespace lookup {
 // name index gives them. Nothing is written to the database file.
 // Returns an empty text once installed, else why the table's file does not
 // allow it; queries then read the table directly.
+// The walk reads on towards a place it could seek to until this many
+// entries in a row lay before it, as reading a few dozen costs a seek; 1
+// seeks at once (which shows every seek's target at work, in the tests).
+constexpr int DefaultEntriesBeforeSeeking = 32;
 std::string installIndexedTable(sqlite3* db, const std::string& table, const std::string& nameColumn,
-                                const std::string& numberColumn, SearchHint* hint);
+                                const std::string& numberColumn, SearchHint* hint,
+                                int entriesBeforeSeeking = DefaultEntriesBeforeSeeking);
 
 } // namespace lookup

@@ -1,5 +1,7 @@
 #include "lookup/unicode_like.h"
 
+#include "lookup/canonical_forms.h"
+
 #include <QChar>
 #include <algorithm>
 #include <cstring>
@@ -21,7 +23,32 @@ int scriptOf(char32_t c)
     return -1;
 }
 
-std::string utf8(char32_t c)
+// The fold of every character below the folded range, and its inverse.
+struct FoldTables {
+    char32_t fold[FoldedRange];
+    std::vector<std::string> variants[FoldedRange];
+
+    FoldTables()
+    {
+        for (char32_t c = 0; c < FoldedRange; ++c) {
+            const char32_t upper = c < 0x80 ? ((c >= U'a' && c <= U'z') ? c - 0x20 : c) : QChar::toUpper(c);
+            fold[c] = scriptOf(c) >= 0 && scriptOf(upper) == scriptOf(c) ? upper : c;
+        }
+        fold[0x401] = fold[0x451] = 0x415; // Ё, ё: Е
+        for (char32_t c = 0; c < FoldedRange; ++c)
+            variants[fold[c]].push_back(utf8Writing(c)); // code point order is byte order
+    }
+};
+
+const FoldTables& foldTables()
+{
+    static const FoldTables tables;
+    return tables;
+}
+
+} // namespace
+
+std::string utf8Writing(char32_t c)
 {
     std::string s;
     const auto add = [&](unsigned value) { s.push_back(static_cast<char>(value)); };
@@ -43,31 +70,6 @@ std::string utf8(char32_t c)
     return s;
 }
 
-// The fold of every character below the folded range, and its inverse.
-struct FoldTables {
-    char32_t fold[FoldedRange];
-    std::vector<std::string> variants[FoldedRange];
-
-    FoldTables()
-    {
-        for (char32_t c = 0; c < FoldedRange; ++c) {
-            const char32_t upper = c < 0x80 ? ((c >= U'a' && c <= U'z') ? c - 0x20 : c) : QChar::toUpper(c);
-            fold[c] = scriptOf(c) >= 0 && scriptOf(upper) == scriptOf(c) ? upper : c;
-        }
-        fold[0x401] = fold[0x451] = 0x415; // Ё, ё: Е
-        for (char32_t c = 0; c < FoldedRange; ++c)
-            variants[fold[c]].push_back(utf8(c)); // code point order is byte order
-    }
-};
-
-const FoldTables& foldTables()
-{
-    static const FoldTables tables;
-    return tables;
-}
-
-} // namespace
-
 const char32_t* likeFoldTable()
 {
     return foldTables().fold;
@@ -79,10 +81,21 @@ std::vector<std::string> likeVariants(char32_t c)
         return foldTables().variants[foldTables().fold[c]];
     if (isStrayByte(c))
         return {std::string(1, static_cast<char>(c - StrayByteBase))};
-    return {utf8(c)}; // nothing else folds onto it
+    return {utf8Writing(c)}; // nothing else folds onto it
 }
 
 LikePattern::LikePattern(std::string_view pattern, char32_t escape) : fold_(likeFoldTable())
+{
+    if (!mayNeedComposing(pattern)) {
+        readPattern(pattern, escape);
+        return;
+    }
+    std::string composed;
+    composeUtf8(pattern, composed);
+    readPattern(composed, escape);
+}
+
+void LikePattern::readPattern(std::string_view pattern, char32_t escape)
 {
     bool escaped = false;
     for (size_t pos = 0; pos < pattern.size();) {
@@ -272,6 +285,16 @@ bool LikePattern::matchesAtEnd(size_t piece, std::string_view text, size_t from)
 }
 
 bool LikePattern::matchesAfter(std::string_view text, size_t tokens, size_t bytes) const
+{
+    if (!mayNeedComposing(text))
+        return matchesComposed(text, tokens, bytes);
+    composeUtf8(text, composed_);
+    return matchesComposed(composed_, 0, 0);
+}
+
+// The matching itself, on a text in NFC: each character there is one
+// code point, and the writings of a letter are compared by their bytes.
+bool LikePattern::matchesComposed(std::string_view text, size_t tokens, size_t bytes) const
 {
     size_t pos = bytes;
     if (!matchesTokens(tokens, pieceEnd_.front(), text, pos))

@@ -78,6 +78,9 @@ inline char32_t nextUtf8Character(std::string_view s, size_t& pos)
     return StrayByteBase + lead;
 }
 
+// The UTF-8 of a character.
+std::string utf8Writing(char32_t c);
+
 // Moves pos past one character, read as nextUtf8Character reads it.
 inline void skipUtf8Character(std::string_view s, size_t& pos)
 {
@@ -92,15 +95,19 @@ inline void skipUtf8Character(std::string_view s, size_t& pos)
 }
 
 // A LIKE pattern ("%" any run, "_" one character, an optional escape
-// character), folded once and matched against UTF-8 text without
-// allocating. Invalid UTF-8 is read byte by byte and never fails.
+// character), folded once and matched against UTF-8 text, without
+// allocating for a text in NFC. Pattern and text are compared as NFC
+// writes them, so that a name stored decomposed (Е and U+0308) reads as
+// the same name precomposed (Ё); "_" is one character of that form.
+// Invalid UTF-8 is read byte by byte and never fails.
 class LikePattern {
 public:
     explicit LikePattern(std::string_view utf8Pattern, char32_t escape = NoEscape);
 
     bool matches(std::string_view utf8Text) const { return matchesAfter(utf8Text, 0, 0); }
     // The same for a text whose first `tokens` tokens of the head (see
-    // below) are known to match its first `bytes` bytes.
+    // below) are known to match its first `bytes` bytes, as it is written
+    // in NFC (a text that NFC writes otherwise is read whole, composed).
     bool matchesAfter(std::string_view utf8Text, size_t tokens, size_t bytes) const;
 
     // The tokens before the first "%": folded characters, and AnyOne for
@@ -115,6 +122,8 @@ public:
     static constexpr char32_t AnyOne = 0x110001;
 
 private:
+    void readPattern(std::string_view pattern, char32_t escape);
+    bool matchesComposed(std::string_view text, size_t tokens, size_t bytes) const;
     void prepareByteSearch();
     bool writtenAt(size_t token, std::string_view text, size_t pos) const;
     bool matchesTokens(size_t from, size_t to, std::string_view text, size_t& pos) const;
@@ -129,6 +138,7 @@ private:
     std::vector<std::vector<std::string>> writings_; // each letter's writings, where bytes can be compared
     std::vector<std::string> lastBytes_;             // of the first letter's writings, for each run after a "%"
     const char32_t* fold_;
+    mutable std::string composed_; // a text that NFC writes otherwise, composed
 };
 
 // Replaces like(pattern, text) and like(pattern, text, escape) on this

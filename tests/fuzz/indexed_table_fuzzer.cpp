@@ -8,8 +8,9 @@
 //   the first line: the name column's type (T TEXT, B BLOB, V VARCHAR(20),
 //     N none, S STRING, I INTEGER), its collation (B BINARY, N NOCASE,
 //     R RTRIM, else none), its index (S the name alone, else the name and
-//     the number) and the number column's type (T TEXT, N none, M NUMERIC,
-//     else INTEGER), one letter each;
+//     the number), the number column's type (T TEXT, N none, M NUMERIC,
+//     else INTEGER) and how soon the walk seeks (E at once, so that every
+//     seek's target is tried, else as the program does), one letter each;
 //   a card: its kind (t text, b blob, i integer, r real, n NULL), its case
 //     number (see caseNumberOf), then the value's bytes;
 //   a search: ?, the case number searched for (a digit, x for 500, anything
@@ -22,6 +23,7 @@
 #include "lookup/search_hint.h"
 #include "lookup/unicode_like.h"
 
+#include <QList>
 #include <QString>
 #include <sqlite3.h>
 
@@ -40,6 +42,7 @@ struct Layout {
     std::string collation;
     bool nameIndexAlone = false;
     std::string numberType = "INTEGER";
+    int entriesBeforeSeeking = lookup::DefaultEntriesBeforeSeeking;
 };
 
 struct Search {
@@ -105,6 +108,8 @@ Layout readLayout(std::string_view line)
     default:
         break;
     }
+    if (letter(4) == 'E')
+        layout.entriesBeforeSeeking = 1;
     return layout;
 }
 
@@ -237,27 +242,43 @@ std::string onTheTable(std::string sql)
     return sql;
 }
 
-// The characters of a text, folded, as the program's LIKE reads them.
-std::u32string folded(std::string_view text)
+// The characters of a text as NFC writes them, each stray byte standing
+// alone between the runs of well-formed UTF-8 that NFC composes.
+std::u32string composed(std::string_view text)
 {
     std::u32string characters;
-    for (size_t pos = 0; pos < text.size();)
-        characters.push_back(lookup::foldForLike(lookup::nextUtf8Character(text, pos)));
+    QString run;
+    const auto flush = [&] {
+        for (const uint c : run.normalized(QString::NormalizationForm_C).toUcs4())
+            characters.push_back(c);
+        run.clear();
+    };
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = lookup::nextUtf8Character(text, pos);
+        if (lookup::isStrayByte(c)) {
+            flush();
+            characters.push_back(c);
+        } else {
+            run.append(QString::fromUcs4(&c, 1));
+        }
+    }
+    flush();
     return characters;
 }
 
 // LIKE by its definition, every way of splitting the text tried: "%" any
-// run, "_" one character.
+// run, "_" one character, pattern and text compared as NFC writes them.
 bool plainLike(std::string_view pattern, std::string_view text)
 {
     std::u32string tokens;
-    for (size_t pos = 0; pos < pattern.size();) {
-        const char32_t c = lookup::nextUtf8Character(pattern, pos);
+    for (const char32_t c : composed(pattern)) {
         tokens.push_back(c == U'%'       ? lookup::LikePattern::AnyRun
                              : c == U'_' ? lookup::LikePattern::AnyOne
                                          : lookup::foldForLike(c));
     }
-    const std::u32string characters = folded(text);
+    std::u32string characters = composed(text);
+    for (char32_t& c : characters)
+        c = lookup::foldForLike(c);
     // matched[j]: the tokens so far match the first j characters.
     std::vector<bool> matched(characters.size() + 1, false);
     matched[0] = true;
@@ -349,7 +370,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lookup::SearchHint hint;
     if (!lookup::registerUnicodeLike(db) || !lookup::registerCaseNumberMatch(db))
         fuzzsupport::fail("the LIKE or the case-number rule cannot be registered");
-    lookup::installIndexedTable(db, "cartN", "nampns", "delo", &hint);
+    lookup::installIndexedTable(db, "cartN", "nampns", "delo", &hint, layout.entriesBeforeSeeking);
     for (const Search& search : searches) {
         compareLike(names, search.pattern);
         compareCaseNumberRule(db, search);

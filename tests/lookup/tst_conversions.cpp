@@ -116,6 +116,28 @@ private Q_SLOTS:
         QTest::newRow("empty pattern") << "" << "А" << false;
         QTest::newRow("latin stays latin") << "I%" << "ı" << false; // dotless i does not fold onto ASCII
         QTest::newRow("quotes and dashes are plain") << "O'Ne-- ;\"%" << "o'ne-- ;\"x" << true;
+        // Compared as NFC writes them: a name stored decomposed is the same
+        // name, and a pattern pasted decomposed the same pattern.
+        const QString yozhikov = QStringLiteral("Е\u0308жиков Пётр");
+        const QString yorgenson = QStringLiteral("И\u0306оргенсон Ян");
+        QTest::newRow("ёж finds Ё decomposed") << "ёж%" << yozhikov << true;
+        QTest::newRow("еж finds Ё decomposed") << "еж%" << yozhikov << true;
+        QTest::newRow("Ё decomposed is one character") << "_жиков%" << yozhikov << true;
+        QTest::newRow("and not two") << "__жиков%" << yozhikov << false;
+        QTest::newRow("йо finds Й decomposed") << "йо%" << yorgenson << true;
+        QTest::newRow("Й decomposed is not И") << "ио%" << yorgenson << false;
+        QTest::newRow("nor И and a mark") << "и%" << yorgenson << false;
+        QTest::newRow("a decomposed pattern") << QStringLiteral("Е\u0308жиков%") << "Ёжиков Пётр" << true;
+        QTest::newRow("a decomposed Й in the pattern") << QStringLiteral("и\u0306о%") << "Йоргенсон" << true;
+        QTest::newRow("a mark that combines with nothing") << "е_л%" << QStringLiteral("Е\u0301лкин") << true;
+        QTest::newRow("stays a character of its own") << "ел%" << QStringLiteral("Е\u0301лкин") << false;
+        QTest::newRow("Е and a grave accent is Ѐ") << "е%" << QStringLiteral("Е\u0300") << false;
+        QTest::newRow("latin é decomposed") << "é%" << QStringLiteral("E\u0301cole") << true;
+        QTest::newRow("é is not e") << "ec%" << QStringLiteral("e\u0301cole") << false;
+        QTest::newRow("greek tonos decomposed")
+            << "ά%" << QStringLiteral("\u03b1\u0301\u03b3\u03b9\u03bf\u03c2") << true;
+        QTest::newRow("marks in another order") << QStringLiteral("\u01ed") << QStringLiteral("o\u0304\u0328") << true;
+        QTest::newRow("the Kelvin sign is K") << "kel%" << QStringLiteral("\u212Aelvin") << true;
         QTest::newRow("NUL is a character") << QString::fromUtf16(u"а\u0000б%", 3) + "%" << QString::fromUtf16(u"А\u0000Б", 3) << true;
     }
     void like()
@@ -141,6 +163,11 @@ private Q_SLOTS:
         QVERIFY(!LikePattern("/").matches("\xC0\xAF"));
         QVERIFY(!LikePattern("a\xF4\x90\x80\x80").matches("abc"));
         QVERIFY(LikePattern("a\xF4\x90\x80\x80").matches("a\xF4\x90\x80\x80"));
+        // Nothing combines across a stray byte: Е, the byte, then a mark of its own.
+        QVERIFY(LikePattern("\xD1\x91").matches("\xD0\x95\xCC\x88"));
+        QVERIFY(LikePattern("\xD1\x91%").matches("\xD0\x95\xFF\xCC\x88"));
+        QVERIFY(!LikePattern("\xD1\x91_").matches("\xD0\x95\xFF\xCC\x88"));
+        QVERIFY(LikePattern("\xD1\x91__").matches("\xD0\x95\xFF\xCC\x88"));
     }
 
     void escapeCharacter()

@@ -309,6 +309,54 @@ private Q_SLOTS:
         }
     }
 
+    // Names as other systems store them, precomposed or decomposed (NFD:
+    // Е and U+0308 for Ё, И and U+0306 for Й), are found alike by patterns
+    // typed or pasted either way, with the indexes and without them.
+    void namesAreReadAsNfcWritesThem_data()
+    {
+        QTest::addColumn<QString>("indexes");
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QList<int>>("cards");
+        const QString decomposed = QStringLiteral("Е\u0308жиков%");
+        for (const auto& [kind, indexes] :
+             {std::pair{"indexed", QString::fromUtf8(Indexes)}, std::pair{"plain", QString()}}) {
+            const auto row = [&](const char* name, const QString& pattern, const QList<int>& cards) {
+                QTest::addRow("%s, %s", kind, name) << indexes << pattern << cards;
+            };
+            row("ёж", "ёж%", {1, 2, 3, 4});
+            row("еж", "еж%", {1, 2, 3, 4});
+            row("Ё pasted decomposed", decomposed, {1, 2});
+            row("one character", "_жиков%", {1, 2, 5});
+            row("йо", "йо%", {6, 7});
+            row("ио", "ио%", {8});
+        }
+    }
+    void namesAreReadAsNfcWritesThem()
+    {
+        QFETCH(QString, indexes);
+        QFETCH(QString, pattern);
+        QFETCH(QList<int>, cards);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carta.db"));
+        makeFile(path,
+                 QStringLiteral("CREATE TABLE cartN (delo INTEGER, nampns TEXT, adres TEXT, pstind TEXT);"
+                                "INSERT INTO cartN VALUES (1, 'Ёжиков Пётр', 'a', '1'),"
+                                " (2, char(1045, 776) || 'жиков Павел', 'a', '1'),"
+                                " (3, char(1077, 776) || 'жова Анна', 'a', '1'), (4, 'Ежов Иван', 'a', '1'),"
+                                " (5, char(1045, 768) || 'жиков Ян', 'a', '1'),"
+                                " (6, char(1048, 774) || 'оргенсон Ян', 'a', '1'), (7, 'Йорк Ян', 'a', '1'),"
+                                " (8, 'Иоанн', 'a', '1');")
+                     + indexes);
+        AdoConnection connection(QStringLiteral("ADOCon"), path);
+        indexPensionerTable(connection);
+        AdoQuery query(connection, QStringLiteral("ADOcart"), pensionerQuerySql(), PensionerRowLimit);
+        QList<int> found;
+        for (const QString& row : programRows(query, QVariant(0), pattern))
+            found << row.section(QLatin1Char('|'), 0, 0).section(QLatin1Char(':'), 1).toInt();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, cards);
+    }
+
     void searchesUseTheIndexes_data()
     {
         QTest::addColumn<QVariant>("pd");

@@ -2,6 +2,7 @@
 // the tool writes, what it refuses, and which index serves each search.
 
 #include "lookup/ado_connection.h"
+#include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
 #include "support/odd_cards.h"
 #include "support/postgres_cards.h"
@@ -199,6 +200,45 @@ private Q_SLOTS:
         QCOMPARE(tableRows(connection.database(),
                            QStringLiteral("SELECT delo, nampns, adres, pstind FROM cartN ORDER BY delo NULLS LAST")),
                  rows);
+    }
+
+    // Names stored decomposed (Е and U+0308 for Ё, И and U+0306 for Й) are
+    // found by the schema's LIKE as the same names precomposed, by patterns
+    // typed or pasted either way, as on SQLite.
+    void decomposedNamesAreFound_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QList<int>>("cards");
+        QTest::newRow("ёж") << "ёж%" << QList<int>{1, 2, 3, 4};
+        QTest::newRow("еж") << "еж%" << QList<int>{1, 2, 3, 4};
+        QTest::newRow("Ё pasted decomposed") << QStringLiteral("Е\u0308жиков%") << QList<int>{1, 2};
+        QTest::newRow("йо") << "йо%" << QList<int>{6, 7};
+        QTest::newRow("ио") << "ио%" << QList<int>{8};
+    }
+    void decomposedNamesAreFound()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QList<int>, cards);
+        PostgresCards data({{.delo = 1, .nampns = "Ёжиков Пётр", .adres = "a", .pstind = "1"},
+                            {.delo = 2, .nampns = "Е\u0308жиков Павел", .adres = "a", .pstind = "1"},
+                            {.delo = 3, .nampns = "е\u0308жова Анна", .adres = "a", .pstind = "1"},
+                            {.delo = 4, .nampns = "Ежов Иван", .adres = "a", .pstind = "1"},
+                            {.delo = 5, .nampns = "Е\u0300жиков Ян", .adres = "a", .pstind = "1"},
+                            {.delo = 6, .nampns = "И\u0306оргенсон Ян", .adres = "a", .pstind = "1"},
+                            {.delo = 7, .nampns = "Йорк Ян", .adres = "a", .pstind = "1"},
+                            {.delo = 8, .nampns = "Иоанн", .adres = "a", .pstind = "1"}});
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+        lookup::indexPensionerTable(connection);
+        lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
+                               lookup::PensionerRowLimit);
+        query.setParameter(0, 0);
+        query.setParameter(1, pattern);
+        query.open();
+        QList<int> found;
+        for (int row = 0; row < query.rowCount(); ++row)
+            found << query.records()->value(row, 0).toInt();
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, cards);
     }
 
     // Through the program's own session, with table scans made as dear as

@@ -15,8 +15,10 @@
 // system has, and gives Russian order), and LIKE between two such values
 // is an operator of the table's schema. Its function is plain SQL, which
 // the planner expands in place: for a pattern that begins with letters it
-// becomes a LIKE on the folded name (lower case in that collation, ё as е,
-// ESCAPE ''), which the expression index cartn_nampns_folded answers by
+// becomes a LIKE on the folded name (in NFC, so that a name or a pattern
+// stored or pasted decomposed, Е and U+0308 for Ё, reads as precomposed;
+// lower case in that collation; ё as е; ESCAPE ''), which the expression
+// index cartn_nampns_folded answers by
 // a range of its entries, and for "%" alone it becomes "the name is
 // there", a condition that only the partial index cartn_nampns_order
 // serves: it gives the names in order, so the first five are read and no
@@ -40,8 +42,9 @@ inline constexpr std::array kCreateCardTable = {
         "CREATE FUNCTION nampns_like(name nampns_text, pattern nampns_text) RETURNS boolean\n"
         "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
         "  RETURN CASE WHEN pattern::text = '%' THEN octet_length(name::text) >= 0\n"
-        "              ELSE translate(lower(name::text COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
-        "                   LIKE translate(lower(pattern::text COLLATE \"ru-RU-x-icu\"), 'ё', 'е') ESCAPE ''\n"
+        "              ELSE translate(lower(normalize(name::text, NFC) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
+        "                   LIKE translate(lower(normalize(pattern::text, NFC) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
+        "                   ESCAPE ''\n"
         "         END"},
     std::string_view{"CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like)"},
     std::string_view{"CREATE TABLE cartn (delo integer, nampns nampns_text, adres text, pstind text)"},
@@ -51,8 +54,9 @@ inline constexpr std::array kCreateCardTable = {
 // row by row.
 inline constexpr std::array kCreateCardIndexes = {
     std::string_view{"CREATE INDEX cartn_delo ON cartn (delo)"},
-    std::string_view{"CREATE INDEX cartn_nampns_folded ON cartn\n"
-                     "  ((translate(lower(nampns::text COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
+    std::string_view{
+        "CREATE INDEX cartn_nampns_folded ON cartn\n"
+        "  ((translate(lower(normalize(nampns::text, NFC) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
     std::string_view{"CREATE INDEX cartn_nampns_order ON cartn (nampns)\n"
                      "  WHERE delo = 0 OR octet_length(nampns::text) >= 0"},
 };
