@@ -186,8 +186,10 @@ size_t NameIndexWalk::fit(std::string_view key) const
         leadEnds_[level] = pos;
         if (pos < key.size() && markLeads_[static_cast<unsigned char>(key[pos])]) {
             pos = skipMarks(key, level, pos);
-            if (uncertain_)
+            if (uncertain_) {
+                exactItems_ = std::min(exactItems_, level); // the items after it were not fitted
                 return items_.size();
+            }
         }
     }
     offsets_[items_.size()] = pos;
