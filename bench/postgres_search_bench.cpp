@@ -42,7 +42,8 @@ qlonglong existingCaseNumber(int cards)
 }
 
 // Whether the database is there from an earlier run, whole: its cards
-// counted and its name column of the type it should have.
+// counted, its name column of the type it should have and, for the
+// program's schema, its names folded in NFC as the loader folds them now.
 bool holds(const QString& database, int cards, const std::string& nameType)
 {
     PgSession admin(conninfo(QStringLiteral("postgres")));
@@ -55,7 +56,12 @@ bool holds(const QString& database, int cards, const std::string& nameType)
         && db.scalar("SELECT atttypid::regtype::text FROM pg_attribute "
                      "WHERE attrelid = 'cartn'::regclass AND attname = 'nampns'",
                      "looking at the name column")
-               == nameType;
+        == nameType
+        && (nameType != "nampns_text"
+            || db.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'cartn_nampns_folded' "
+                         "AND indexdef LIKE '%nampns_nfc(%'",
+                         "looking at the folded names")
+                == "1");
 }
 
 void makeDatabase(int cards)

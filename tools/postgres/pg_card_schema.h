@@ -37,13 +37,25 @@ namespace nadbavka::pgcards {
 
 // Run with the search_path set to the schema.
 inline constexpr std::array kCreateCardTable = {
+    // A name in NFC. normalize() runs in a UTF-8 database only; no other
+    // encoding holds a combining mark, so there a name is in NFC already.
+    // Plain SQL, which the planner expands in place, as it does the LIKE.
+    std::string_view{"DO $$BEGIN\n"
+                     "  IF current_setting('server_encoding') = 'UTF8' THEN\n"
+                     "    CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text\n"
+                     "      LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN normalize(t, NFC);\n"
+                     "  ELSE\n"
+                     "    CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text\n"
+                     "      LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN t;\n"
+                     "  END IF;\n"
+                     "END$$"},
     std::string_view{"CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\""},
     std::string_view{
         "CREATE FUNCTION nampns_like(name nampns_text, pattern nampns_text) RETURNS boolean\n"
         "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
         "  RETURN CASE WHEN pattern::text = '%' THEN octet_length(name::text) >= 0\n"
-        "              ELSE translate(lower(normalize(name::text, NFC) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
-        "                   LIKE translate(lower(normalize(pattern::text, NFC) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
+        "              ELSE translate(lower(nampns_nfc(name::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
+        "                   LIKE translate(lower(nampns_nfc(pattern::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
         "                   ESCAPE ''\n"
         "         END"},
     std::string_view{"CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like)"},
@@ -56,15 +68,16 @@ inline constexpr std::array kCreateCardIndexes = {
     std::string_view{"CREATE INDEX cartn_delo ON cartn (delo)"},
     std::string_view{
         "CREATE INDEX cartn_nampns_folded ON cartn\n"
-        "  ((translate(lower(normalize(nampns::text, NFC) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
+        "  ((translate(lower(nampns_nfc(nampns::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
     std::string_view{"CREATE INDEX cartn_nampns_order ON cartn (nampns)\n"
                      "  WHERE delo = 0 OR octet_length(nampns::text) >= 0"},
 };
 
-// Drops the table and the domain with its LIKE.
+// Drops the table, the domain with its LIKE, and the names' NFC.
 inline constexpr std::array kDropCardTable = {
     std::string_view{"DROP TABLE IF EXISTS cartn"},
     std::string_view{"DROP DOMAIN IF EXISTS nampns_text CASCADE"},
+    std::string_view{"DROP FUNCTION IF EXISTS nampns_nfc(text)"},
 };
 
 inline constexpr std::string_view kCopyCards = "COPY cartn (delo, nampns, adres, pstind) FROM STDIN";
