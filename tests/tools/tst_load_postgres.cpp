@@ -10,7 +10,9 @@
 #include "support/tool_runs.h"
 #include "tools/cards/card_file_writer.h"
 #include "tools/cards/card_generator.h"
+#include "tools/postgres/pg_session.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,6 +241,60 @@ private Q_SLOTS:
             found << query.records()->value(row, 0).toInt();
         std::sort(found.begin(), found.end());
         QCOMPARE(found, cards);
+    }
+
+    // A database in another encoding than UTF-8 (WIN1251, where normalize()
+    // refuses to run and no text holds a combining mark): the names arrive
+    // whole and are found as in a UTF-8 one.
+    void aDatabaseInWin1251()
+    {
+        const std::string database = "nbt_win1251_" + std::to_string(QCoreApplication::applicationPid());
+        const auto admin = [] {
+            return nadbavka::pgcards::PgSession(
+                QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=10")
+                    .arg(qEnvironmentVariable("NADBAVKA_PG_HOST"), qEnvironmentVariable("NADBAVKA_PG_PORT"),
+                         qEnvironmentVariable("NADBAVKA_PG_DATABASE"), qEnvironmentVariable("NADBAVKA_PG_ADMIN"))
+                    .toStdString());
+        };
+        admin().exec("CREATE DATABASE " + database
+                         + " ENCODING 'WIN1251' TEMPLATE template0 LC_COLLATE 'C' LC_CTYPE 'C'",
+                     "making the database");
+        const auto dropDatabase = qScopeGuard([&] {
+            try {
+                admin().exec("DROP DATABASE " + database + " WITH (FORCE)", "dropping the database");
+            } catch (const std::exception& e) {
+                qWarning("%s", e.what());
+            }
+        });
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("carta.db"));
+        const std::vector<Card> cards{{.delo = 1, .nampns = "Ёжиков Пётр", .adres = "a", .pstind = "1"},
+                                      {.delo = 2, .nampns = "Ежов Иван", .adres = "a", .pstind = "1"},
+                                      {.delo = 3, .nampns = "Иванов Илья", .adres = "a", .pstind = "1"}};
+        nadbavka::cards::writeCardFile(file.toStdString(), cards);
+        QString uri = adminUri();
+        uri.truncate(uri.lastIndexOf(QLatin1Char('/')) + 1);
+        uri += QString::fromStdString(database);
+        const ToolRun run = loadTool({QStringLiteral("--from"), file, uri});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), uri);
+        lookup::indexPensionerTable(connection);
+        lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
+                               lookup::PensionerRowLimit);
+        QStringList found;
+        for (const QString& pattern : {QStringLiteral("ёж%"), QStringLiteral("ИВ%")}) {
+            query.setParameter(0, 0);
+            query.setParameter(1, pattern);
+            query.open();
+            for (int row = 0; row < query.rowCount(); ++row)
+                found << query.records()->value(row, 1).toString();
+            query.close();
+        }
+        found.sort(); // by code point: Ё (U+0401) comes first
+        QCOMPARE(
+            found,
+            (QStringList{QStringLiteral("Ёжиков Пётр"), QStringLiteral("Ежов Иван"), QStringLiteral("Иванов Илья")}));
     }
 
     // Through the program's own session, with table scans made as dear as

@@ -26,6 +26,14 @@ PgSession::PgSession(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c
         conn_ = nullptr;
         throw PgError("cannot connect: " + message);
     }
+    // The cards and the statements are UTF-8, whatever the database's own
+    // encoding; the server converts them into it, or says what cannot be.
+    if (PQsetClientEncoding(conn_, "UTF8") != 0) {
+        const std::string message = trimmed(PQerrorMessage(conn_));
+        PQfinish(conn_);
+        conn_ = nullptr;
+        throw PgError("setting up the session: " + message);
+    }
     // Quiet about "does not exist, skipping" and the like.
     exec("SET client_min_messages = warning", "setting up the session");
 }
