@@ -130,9 +130,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_WORKSTATION_PACKAGE_NAME nadbavka)
 set(CPACK_DEBIAN_WORKSTATION_PACKAGE_SECTION misc)
 # What the program loads at run time: the database drivers, Qt's Russian
-# texts, the letter's font and the CUPS client, loaded at the first print.
+# texts, the letter's font, the CUPS client, loaded at the first print, and
+# the SVG icon engine, through which Qt reads the desktop theme's icons for
+# the window's buttons.
 set(CPACK_DEBIAN_WORKSTATION_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-liberation, libcups2")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-liberation, libcups2, libqt6svg6")
 set(CPACK_DEBIAN_WORKSTATION_DESCRIPTION
   "letter asking a pensioner for documents for the dependants' supplement
 The operator of the pension service department finds a pensioner's card in
