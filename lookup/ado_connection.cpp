@@ -4,8 +4,8 @@
 #include "lookup/database_file_problem.h"
 #include "lookup/server_socket.h"
 #include "lookup/sql_error_text.h"
+#include "lookup/sqlite/unicode_like.h"
 #include "lookup/unfit_database_text.h"
-#include "lookup/unicode_like.h"
 #include "lookup/wal_file.h"
 
 #include <QCoreApplication>

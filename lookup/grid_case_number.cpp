@@ -1,7 +1,7 @@
 #include "lookup/grid_case_number.h"
 
-#include "lookup/case_number_match.h"
 #include "lookup/data_error.h"
+#include "lookup/sqlite/case_number_match.h"
 #include "lookup/variant_text.h"
 
 #include <algorithm>

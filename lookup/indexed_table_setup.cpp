@@ -1,9 +1,9 @@
 #include "lookup/indexed_table_setup.h"
 
 #include "lookup/ado_connection.h"
-#include "lookup/case_number_match.h"
-#include "lookup/indexed_card_table.h"
-#include "lookup/search_hint.h"
+#include "lookup/sqlite/case_number_match.h"
+#include "lookup/sqlite/indexed_card_table.h"
+#include "lookup/sqlite/search_hint.h"
 
 #include <memory>
 

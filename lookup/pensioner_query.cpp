@@ -1,8 +1,8 @@
 #include "lookup/pensioner_query.h"
 
 #include "lookup/ado_connection.h"
-#include "lookup/case_number_match.h"
 #include "lookup/indexed_table_setup.h"
+#include "lookup/sqlite/case_number_match.h"
 
 namespace lookup {
 

@@ -17,11 +17,11 @@
 //     else for a search by name), then the pattern's bytes.
 #include "fuzz_support.h"
 
-#include "lookup/case_number_match.h"
-#include "lookup/indexed_card_table.h"
 #include "lookup/pensioner_query.h"
-#include "lookup/search_hint.h"
-#include "lookup/unicode_like.h"
+#include "lookup/sqlite/case_number_match.h"
+#include "lookup/sqlite/indexed_card_table.h"
+#include "lookup/sqlite/search_hint.h"
+#include "lookup/sqlite/unicode_like.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 // The text conversions and the case-blind LIKE, without a database.
 #include "lookup/data_error.h"
 #include "lookup/float_text.h"
-#include "lookup/unicode_like.h"
+#include "lookup/sqlite/unicode_like.h"
 #include "lookup/variant_text.h"
 
 #include <QTest>

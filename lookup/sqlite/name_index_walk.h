@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookup/unicode_like.h"
+#include "lookup/sqlite/unicode_like.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
-#include "lookup/canonical_forms.h"
+#include "lookup/sqlite/canonical_forms.h"
 
-#include "lookup/unicode_like.h"
+#include "lookup/sqlite/unicode_like.h"
 
 #include <QChar>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "lookup/case_number_match.h"
+#include "lookup/sqlite/case_number_match.h"
 
 #include <cmath>
 #include <sqlite3.h>

@@ -1,4 +1,4 @@
-#include "lookup/card_table_layout.h"
+#include "lookup/sqlite/card_table_layout.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "lookup/name_index_walk.h"
+#include "lookup/sqlite/name_index_walk.h"
 
-#include "lookup/canonical_forms.h"
+#include "lookup/sqlite/canonical_forms.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "lookup/search_hint.h"
+#include "lookup/sqlite/search_hint.h"
 
 #include <QByteArray>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "lookup/indexed_card_table.h"
+#include "lookup/sqlite/indexed_card_table.h"
 
-#include "lookup/card_table_layout.h"
-#include "lookup/case_number_match.h"
-#include "lookup/name_index_walk.h"
-#include "lookup/unicode_like.h"
+#include "lookup/sqlite/card_table_layout.h"
+#include "lookup/sqlite/case_number_match.h"
+#include "lookup/sqlite/name_index_walk.h"
+#include "lookup/sqlite/unicode_like.h"
 
 #include <algorithm>
 #include <cmath>

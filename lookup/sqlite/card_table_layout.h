@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookup/name_index_walk.h"
+#include "lookup/sqlite/name_index_walk.h"
 
 #include <string>
 #include <vector>

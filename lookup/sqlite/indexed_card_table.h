@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lookup/search_hint.h"
+#include "lookup/sqlite/search_hint.h"
 
 #include <string>
 
