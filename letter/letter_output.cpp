@@ -15,9 +15,10 @@ namespace {
 // One counter for the whole program: the report reads one letter at a time.
 int rowCounter = 0;
 
-QString pensionerText(const lookup::AdoQuery& pensioners, const char* column)
+QString pensionerText(const lookup::AdoQuery& pensioners, std::string_view column)
 {
-    return lookup::variantToText(pensioners.fieldValue(QString::fromLatin1(column)));
+    return lookup::variantToText(
+        pensioners.fieldValue(QString::fromLatin1(column.data(), static_cast<qsizetype>(column.size()))));
 }
 
 } // namespace

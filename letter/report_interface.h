@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/card_table.h"
+
 #include <array>
+#include <string_view>
 
 namespace letter {
 
@@ -10,14 +13,14 @@ namespace letter {
 // document list line. The program and nadbavka-report, which checks a
 // project against it, both take the names from here.
 struct PensionerParameter {
-    const char* parameter; // the report's name for it
-    const char* column;    // the pensioner record's column it is taken from
+    const char* parameter;   // the report's name for it
+    std::string_view column; // the pensioner record's column it is taken from
 };
 
 inline constexpr std::array<PensionerParameter, 3> PensionerParameters{{
-    {"nampns", "nampns"}, // surname, name and patronymic
-    {"adr", "adres"},     // the postal address, possibly several lines
-    {"delo", "delo"},     // the case number
+    {"nampns", common::cardtable::column(common::cardtable::Nampns)},
+    {"adr", common::cardtable::column(common::cardtable::Adres)},
+    {"delo", common::cardtable::column(common::cardtable::Delo)},
 }};
 
 inline constexpr const char* DocumentConnection = "Con";

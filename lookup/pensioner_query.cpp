@@ -1,17 +1,34 @@
 #include "lookup/pensioner_query.h"
 
+#include "common/card_table.h"
 #include "lookup/ado_connection.h"
 #include "lookup/indexed_table_setup.h"
 #include "lookup/sqlite/case_number_match.h"
 
 namespace lookup {
+namespace {
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// SELECT delo,nampns,adres,pstind
+// FROM cartN
+// WHERE (<the case number is :PD> OR nampns LIKE :PF)
+// ORDER BY nampns
+QString pensionerQueryWhere(const QString& caseNumberIsPd)
+{
+    using namespace common::cardtable;
+    return QStringLiteral("SELECT %1\nFROM %2\nWHERE (%3 OR %4 LIKE :PF) \nORDER BY %4")
+        .arg(latin1(columnList(",")), latin1(Name), caseNumberIsPd, latin1(column(Nampns)));
+}
+
+} // namespace
 
 QString pensionerQuerySql()
 {
-    return QStringLiteral("SELECT delo,nampns,adres,pstind\n"
-                          "FROM cartN\n"
-                          "WHERE (delo=:PD OR nampns LIKE :PF) \n"
-                          "ORDER BY nampns");
+    return pensionerQueryWhere(latin1(common::cardtable::column(common::cardtable::Delo)) + QStringLiteral("=:PD"));
 }
 
 // SQLite compares a column with a number by the column's affinity: in a
@@ -23,16 +40,15 @@ QString pensionerQuerySql()
 // delo an integer and compares as it is.
 QString sqlitePensionerQuerySql()
 {
-    return QStringLiteral("SELECT delo,nampns,adres,pstind\n"
-                          "FROM cartN\n"
-                          "WHERE (%1(delo,:PD) OR nampns LIKE :PF) \n"
-                          "ORDER BY nampns")
-        .arg(QLatin1String(CaseNumberFunction));
+    return pensionerQueryWhere(
+        QStringLiteral("%1(%2,:PD)")
+            .arg(QLatin1String(CaseNumberFunction), latin1(common::cardtable::column(common::cardtable::Delo))));
 }
 
 void indexPensionerTable(AdoConnection& connection)
 {
-    serveThroughIndexes(connection, QStringLiteral("cartN"), QStringLiteral("nampns"), QStringLiteral("delo"));
+    using namespace common::cardtable;
+    serveThroughIndexes(connection, latin1(Name), latin1(column(Nampns)), latin1(column(Delo)));
     connection.runOnSqliteAs(pensionerQuerySql(), sqlitePensionerQuerySql());
 }
 

@@ -2,6 +2,7 @@
 // from generated cards or from an SQLite card file, for trying the program
 // against a server.
 
+#include "common/card_table.h"
 #include "tools/cards/card_file_reader.h"
 #include "tools/cards/card_generator.h"
 #include "tools/cards/card_rule.h"
@@ -134,8 +135,8 @@ void addFromFile(const Options& options, nadbavka::pgcards::CardLoader& loader, 
     rule.report(std::cerr, kTool);
     if (rule.refused())
         throw std::runtime_error(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
-                                 + " refused (listed above): " + options.load.schema
-                                 + ".cartn on the server stays as it was");
+                                 + " refused (listed above): " + options.load.schema + "."
+                                 + std::string(common::cardtable::PostgresName) + " on the server stays as it was");
 }
 
 int load(const Options& options)
@@ -153,8 +154,8 @@ int load(const Options& options)
 
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", took.count());
-    std::cerr << kTool << summary.cards << " cards written to " << options.load.schema << ".cartn in " << seconds
-              << " s";
+    std::cerr << kTool << summary.cards << " cards written to " << options.load.schema << '.'
+              << common::cardtable::PostgresName << " in " << seconds << " s";
     if (rule.rowsReported() > 0)
         std::cerr << "; " << rule.rowsReported() << " of them kept with the values listed above";
     std::cerr << '\n';

@@ -3,6 +3,8 @@
 // columns the program reads, before any rule is applied to them, and where
 // the row lies, for the messages that name it.
 
+#include "common/card_table.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -11,8 +13,11 @@
 namespace nadbavka::cards {
 
 // The pensioner table's columns, in the order every row holds them.
-inline constexpr std::array<std::string_view, 4> kCardColumns = {"delo", "nampns", "adres", "pstind"};
-enum CardColumn { Delo, Nampns, Adres, Pstind };
+using CardColumn = common::cardtable::ColumnNumber;
+using enum common::cardtable::ColumnNumber;
+inline constexpr std::array<std::string_view, 4> kCardColumns
+    = {common::cardtable::column(Delo), common::cardtable::column(Nampns), common::cardtable::column(Adres),
+       common::cardtable::column(Pstind)};
 
 // UTF-8 text, or no value (NULL), apart from an empty text.
 using CardFields = std::array<std::optional<std::string>, 4>;

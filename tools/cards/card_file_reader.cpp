@@ -2,6 +2,8 @@
 
 #include "tools/cards/card_file_writer.h"
 
+#include "common/card_table.h"
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -62,12 +64,13 @@ void readCardFile(const std::filesystem::path& file,
         fail("cannot open it");
     // A view or a table without rowid has none: its rows are named by position alone.
     sqlite3_stmt* rawRow = nullptr;
+    const std::string columns = common::cardtable::columnList();
+    const std::string from = " FROM " + std::string(common::cardtable::Name);
     const bool withRowid
-        = sqlite3_prepare_v2(db.get(), "SELECT delo, nampns, adres, pstind, rowid FROM cartN", -1, &rawRow, nullptr)
+        = sqlite3_prepare_v2(db.get(), ("SELECT " + columns + ", rowid" + from).c_str(), -1, &rawRow, nullptr)
         == SQLITE_OK;
     if (!withRowid
-        && sqlite3_prepare_v2(db.get(), "SELECT delo, nampns, adres, pstind FROM cartN", -1, &rawRow, nullptr)
-            != SQLITE_OK)
+        && sqlite3_prepare_v2(db.get(), ("SELECT " + columns + from).c_str(), -1, &rawRow, nullptr) != SQLITE_OK)
         fail("not a card file");
     const std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> row(rawRow, &sqlite3_finalize);
     RowInFile place;

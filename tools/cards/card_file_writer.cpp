@@ -48,7 +48,7 @@ CardFileWriter::CardFileWriter(std::filesystem::path file, ExistingFile existing
             fail("cannot create the database");
         exec("PRAGMA journal_mode=DELETE");
         exec("PRAGMA cache_size=-65536");  // 64 MiB: index builds on a million rows
-        exec(std::string(kCreateCardTable).c_str());
+        exec(kCreateCardTable.c_str());
         exec("BEGIN");
         if (sqlite3_prepare_v2(db_, kInsertCard.data(), static_cast<int>(kInsertCard.size()),
                                &insert_, nullptr) != SQLITE_OK)

@@ -1,25 +1,26 @@
 #pragma once
-// The layout of a pensioner database file: the one place that defines it.
+// The statements that write a pensioner database file, made from the
+// table's definition.
 
-#include <array>
-#include <string_view>
+#include "common/card_table.h"
+
+#include <string>
 
 namespace nadbavka::cards {
 
-inline constexpr std::string_view kCreateCardTable =
-    "CREATE TABLE cartN (delo INTEGER, nampns TEXT, adres TEXT, pstind TEXT)";
+inline const std::string kCreateCardTable = common::cardtable::createTable(common::cardtable::Dialect::Sqlite);
 
 // Built after the bulk insert, which is much faster than keeping them up to date
-// row by row. Add an index here and every writer builds it. The program's
-// searches read them: the case number from cartN_delo, the beginning of a
-// name from cartN_nampns, which carries the case number as well so that a
-// search by name needs the table itself only for the rows it shows.
-inline constexpr std::array kCreateCardIndexes = {
-    std::string_view{"CREATE INDEX cartN_delo ON cartN(delo)"},
-    std::string_view{"CREATE INDEX cartN_nampns ON cartN(nampns, delo)"},
-};
+// row by row. Add an index to the table's definition and every writer builds it.
+inline const auto kCreateCardIndexes = common::cardtable::createIndexes(common::cardtable::Dialect::Sqlite);
 
-inline constexpr std::string_view kInsertCard =
-    "INSERT INTO cartN (delo, nampns, adres, pstind) VALUES (?1, ?2, ?3, ?4)";
+// INSERT INTO cartN (delo, nampns, adres, pstind) VALUES (?1, ?2, ?3, ?4)
+inline const std::string kInsertCard = [] {
+    std::string values;
+    for (std::size_t i = 1; i <= common::cardtable::Columns.size(); ++i)
+        values += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    return "INSERT INTO " + std::string(common::cardtable::Name) + " (" + common::cardtable::columnList() + ") VALUES ("
+        + values + ")";
+}();
 
 }  // namespace nadbavka::cards

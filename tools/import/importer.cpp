@@ -1,5 +1,7 @@
 #include "tools/import/importer.h"
 
+#include "common/card_table.h"
+
 #include "tools/cards/card_rule.h"
 #include "tools/import/card_target.h"
 #include "tools/import/csv_source.h"
@@ -41,7 +43,8 @@ std::unique_ptr<RowSource> openSource(const ImportOptions& options)
     if (!pipe && looksLikeAccessFile(options.source))
         return std::make_unique<MdbSource>(
             options.source,
-            MdbSourceOptions{options.table.value_or("cartN"), options.columns, options.charset.value_or("CP1251")});
+            MdbSourceOptions{options.table.value_or(std::string(common::cardtable::Name)), options.columns,
+                             options.charset.value_or("CP1251")});
     if (!pipe && beginsWith(options.source, std::string_view("SQLite format 3", 16)))
         throw ImportError(options.source + " is an SQLite database: the tool reads Access and CSV files");
     if (options.table || options.charset)

@@ -2,6 +2,7 @@
 // The rows of a table in an Access file (Jet 3 or Jet 4), read through
 // libmdb.
 
+#include "common/card_table.h"
 #include "tools/import/source_row.h"
 #include "tools/import/stderr_capture.h"
 
@@ -16,7 +17,7 @@ struct S_MdbTableDef;
 namespace nadbavka::import {
 
 struct MdbSourceOptions {
-    std::string table = "cartN";
+    std::string table = std::string(common::cardtable::Name);
     std::array<std::string, 4> columns; // the source column of each card column
     std::string jet3Charset = "CP1251"; // a name iconv knows
 };

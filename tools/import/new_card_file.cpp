@@ -25,7 +25,7 @@ NewCardFile::NewCardFile(const std::filesystem::path& file) : file_(file)
         exec("PRAGMA synchronous=OFF"); // the finished file is flushed once, before the rename
         exec("PRAGMA locking_mode=EXCLUSIVE");
         exec("PRAGMA cache_size=-65536"); // 64 MiB: the index builds on a million rows
-        exec(std::string(cards::kCreateCardTable).c_str());
+        exec(cards::kCreateCardTable.c_str());
         exec("BEGIN");
         if (sqlite3_prepare_v2(db_, cards::kInsertCard.data(), static_cast<int>(cards::kInsertCard.size()), &insert_,
                                nullptr)
@@ -101,8 +101,9 @@ void checkCardFile(const std::filesystem::path& file, long long cards)
     firstValue("PRAGMA mmap_size=2147418112");
     if (const std::string said = firstValue("PRAGMA integrity_check"); said != "ok")
         fail("PRAGMA integrity_check says " + said);
-    if (const std::string count = firstValue("SELECT count(*) FROM cartN"); count != std::to_string(cards))
-        fail("cartN holds " + count + " cards where the source has " + std::to_string(cards) + " rows");
+    const std::string table(common::cardtable::Name);
+    if (const std::string count = firstValue(("SELECT count(*) FROM " + table).c_str()); count != std::to_string(cards))
+        fail(table + " holds " + count + " cards where the source has " + std::to_string(cards) + " rows");
     if (const std::string mode = firstValue("PRAGMA journal_mode"); mode != "delete")
         fail("its journal mode is " + mode + ", not delete");
 }

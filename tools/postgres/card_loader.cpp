@@ -1,5 +1,6 @@
 #include "tools/postgres/card_loader.h"
 
+#include "common/card_table.h"
 #include "tools/postgres/copy_line.h"
 #include "tools/postgres/pg_card_schema.h"
 
@@ -17,7 +18,7 @@ CardLoader::CardLoader(PgSession& session, LoadOptions options) : session_(sessi
     session_.exec("BEGIN", "starting the transaction");
     try {
         createTable();
-        session_.beginCopy(std::string(kCopyCards));
+        session_.beginCopy(kCopyCards);
         copying_ = true;
     } catch (...) {
         abandon();
@@ -36,13 +37,15 @@ void CardLoader::createTable()
     const std::string schema = session_.identifier(options_.schema);
     session_.exec("CREATE SCHEMA IF NOT EXISTS " + schema, "making the schema");
     session_.exec("SET LOCAL search_path = " + schema, "choosing the schema");
-    const std::string exists = session_.scalar("SELECT to_regclass('cartn') IS NOT NULL", "looking for cartn");
+    const std::string table(common::cardtable::PostgresName);
+    const std::string exists
+        = session_.scalar("SELECT to_regclass('" + table + "') IS NOT NULL", "looking for " + table);
     if (exists == "t" && !options_.replace)
-        throw PgError("the table cartn exists already in the schema " + options_.schema + "; not replacing it");
-    for (const std::string_view sql : kDropCardTable)
-        session_.exec(std::string(sql), "dropping the old table");
-    for (const std::string_view sql : kCreateCardTable)
-        session_.exec(std::string(sql), "making the table");
+        throw PgError("the table " + table + " exists already in the schema " + options_.schema + "; not replacing it");
+    for (const std::string& sql : kDropCardTable)
+        session_.exec(sql, "dropping the old table");
+    for (const std::string& sql : kCreateCardTable)
+        session_.exec(sql, "making the table");
 }
 
 void CardLoader::add(const cards::Card& card)
@@ -65,7 +68,8 @@ void CardLoader::grantReaders()
         const std::string who = session_.identifier(role);
         session_.exec("GRANT USAGE ON SCHEMA " + session_.identifier(options_.schema) + " TO " + who,
                       "letting " + role + " into the schema");
-        session_.exec("GRANT SELECT ON cartn TO " + who, "letting " + role + " read the table");
+        session_.exec("GRANT SELECT ON " + std::string(common::cardtable::PostgresName) + " TO " + who,
+                      "letting " + role + " read the table");
     }
 }
 
@@ -75,10 +79,10 @@ LoadSummary CardLoader::finish()
     copying_ = false;
     session_.endCopy();
     session_.exec("SET LOCAL maintenance_work_mem = '256MB'", "setting up the index builds");
-    for (const std::string_view sql : kCreateCardIndexes)
-        session_.exec(std::string(sql), "building the indexes");
+    for (const std::string& sql : kCreateCardIndexes)
+        session_.exec(sql, "building the indexes");
     grantReaders();
-    session_.exec("ANALYZE cartn", "gathering the planner's statistics");
+    session_.exec("ANALYZE " + std::string(common::cardtable::PostgresName), "gathering the planner's statistics");
     session_.exec("COMMIT", "committing");
     finished_ = true;
     return summary_;

@@ -1,10 +1,11 @@
 #pragma once
-// The pensioner table on a PostgreSQL server: the one place that defines it.
+// The pensioner table on a PostgreSQL server: the table of
+// common/card_table.h, and what the server needs besides to search it.
 //
-// The program's query, unchanged from the SQLite file's, is
-//     SELECT delo,nampns,adres,pstind FROM cartN
-//     WHERE (delo=:PD OR nampns LIKE :PF) ORDER BY nampns LIMIT 5
-// and the server should answer it as the program does on SQLite: names
+// The program's query (lookup/pensioner_query.cpp), unchanged from the
+// SQLite file's, asks for the cards whose case number is the one given or
+// whose name is LIKE the pattern given, in name order, five at a time; and
+// the server should answer it as the program does on SQLite: names
 // matched whatever their letter case, Ё as Е, no escape character, in
 // Russian order, and from the indexes. Plain text LIKE heeds letter case,
 // and citext's LIKE folds only what its collation folds and can use no
@@ -30,27 +31,29 @@
 // Everything lives in one schema, the table's: a session that finds the
 // table on its search_path finds the operator there too.
 
+#include "common/card_table.h"
+
 #include <array>
-#include <string_view>
+#include <string>
 
 namespace nadbavka::pgcards {
 
 // Run with the search_path set to the schema.
-inline constexpr std::array kCreateCardTable = {
+inline const std::array<std::string, 5> kCreateCardTable = {
     // A name in NFC. normalize() runs in a UTF-8 database only; no other
     // encoding holds a combining mark, so there a name is in NFC already.
     // Plain SQL, which the planner expands in place, as it does the LIKE.
-    std::string_view{"DO $$BEGIN\n"
-                     "  IF current_setting('server_encoding') = 'UTF8' THEN\n"
-                     "    CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text\n"
-                     "      LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN normalize(t, NFC);\n"
-                     "  ELSE\n"
-                     "    CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text\n"
-                     "      LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN t;\n"
-                     "  END IF;\n"
-                     "END$$"},
-    std::string_view{"CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\""},
-    std::string_view{
+    std::string{"DO $$BEGIN\n"
+                "  IF current_setting('server_encoding') = 'UTF8' THEN\n"
+                "    CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text\n"
+                "      LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN normalize(t, NFC);\n"
+                "  ELSE\n"
+                "    CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text\n"
+                "      LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN t;\n"
+                "  END IF;\n"
+                "END$$"},
+    std::string{"CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\""},
+    std::string{
         "CREATE FUNCTION nampns_like(name nampns_text, pattern nampns_text) RETURNS boolean\n"
         "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
         "  RETURN CASE WHEN pattern::text = '%' THEN octet_length(name::text) >= 0\n"
@@ -58,28 +61,29 @@ inline constexpr std::array kCreateCardTable = {
         "                   LIKE translate(lower(nampns_nfc(pattern::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
         "                   ESCAPE ''\n"
         "         END"},
-    std::string_view{"CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like)"},
-    std::string_view{"CREATE TABLE cartn (delo integer, nampns nampns_text, adres text, pstind text)"},
+    std::string{"CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like)"},
+    common::cardtable::createTable(common::cardtable::Dialect::Postgres),
 };
 
 // Built after the copy, which is much faster than keeping them up to date
-// row by row.
-inline constexpr std::array kCreateCardIndexes = {
-    std::string_view{"CREATE INDEX cartn_delo ON cartn (delo)"},
-    std::string_view{
-        "CREATE INDEX cartn_nampns_folded ON cartn\n"
-        "  ((translate(lower(nampns_nfc(nampns::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
-    std::string_view{"CREATE INDEX cartn_nampns_order ON cartn (nampns)\n"
-                     "  WHERE delo = 0 OR octet_length(nampns::text) >= 0"},
+// row by row. The case number's is a card file's; the two for the name
+// take the place of a card file's cartN_nampns.
+inline const std::array<std::string, 3> kCreateCardIndexes = {
+    common::cardtable::createIndex(common::cardtable::Dialect::Postgres, common::cardtable::CaseNumberIndex),
+    std::string{"CREATE INDEX cartn_nampns_folded ON cartn\n"
+                "  ((translate(lower(nampns_nfc(nampns::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
+    std::string{"CREATE INDEX cartn_nampns_order ON cartn (nampns)\n"
+                "  WHERE delo = 0 OR octet_length(nampns::text) >= 0"},
 };
 
 // Drops the table, the domain with its LIKE, and the names' NFC.
-inline constexpr std::array kDropCardTable = {
-    std::string_view{"DROP TABLE IF EXISTS cartn"},
-    std::string_view{"DROP DOMAIN IF EXISTS nampns_text CASCADE"},
-    std::string_view{"DROP FUNCTION IF EXISTS nampns_nfc(text)"},
+inline const std::array<std::string, 3> kDropCardTable = {
+    "DROP TABLE IF EXISTS " + std::string(common::cardtable::PostgresName),
+    std::string{"DROP DOMAIN IF EXISTS nampns_text CASCADE"},
+    std::string{"DROP FUNCTION IF EXISTS nampns_nfc(text)"},
 };
 
-inline constexpr std::string_view kCopyCards = "COPY cartn (delo, nampns, adres, pstind) FROM STDIN";
+inline const std::string kCopyCards
+    = "COPY " + std::string(common::cardtable::PostgresName) + " (" + common::cardtable::columnList() + ") FROM STDIN";
 
 }  // namespace nadbavka::pgcards
