@@ -1,6 +1,6 @@
 #include "app/standard_error_box.h"
 
-#include "lookup/application_title.h"
+#include "app/application_title.h"
 
 #include <QDebug>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // The controls bound to the pensioner query, and the result grid's columns
 // over it, follow its current row; an address typed in reaches the fetched
 // row and never the database.
+#include "app/data_source.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
-#include "lookup/data_source.h"
 #include "lookup/grid_columns_model.h"
 #include "support/card_store.h"
 

@@ -1,8 +1,8 @@
 // Searching by case number and by name, through the real window, over
 // SQLite files and (NADBAVKA_TEST_ENGINE=postgres) over the tests' server.
 #include "app/application.h"
+#include "app/message_box.h"
 #include "lookup/ado_query.h"
-#include "lookup/message_box.h"
 #include "lookup/shown_text.h"
 #include "support/modal_boxes.h"
 #include "support/odd_cards.h"

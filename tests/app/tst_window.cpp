@@ -1,12 +1,12 @@
 // The letter window as defined, its start, activation and close.
 #include "app/application.h"
+#include "app/application_title.h"
 #include "app/definition_fonts.h"
+#include "app/message_box.h"
 #include "app/standard_error_box.h"
 #include "app/system_beep.h"
 #include "letter/memo_lines.h"
 #include "lookup/ado_query.h"
-#include "lookup/application_title.h"
-#include "lookup/message_box.h"
 #include "support/modal_boxes.h"
 #include "window_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "lookup/data_source.h"
+#include "app/data_source.h"
 
 #include "lookup/ado_query.h"
 #include "lookup/grid_columns_model.h"

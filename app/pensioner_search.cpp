@@ -1,10 +1,10 @@
-#include "lookup/pensioner_search.h"
+#include "app/pensioner_search.h"
 
+#include "app/message_box.h"
 #include "lookup/ado_query.h"
 #include "lookup/data_error.h"
 #include "lookup/float_text.h"
 #include "lookup/grid_case_number.h"
-#include "lookup/message_box.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -1,6 +1,6 @@
-#include "lookup/message_box.h"
+#include "app/message_box.h"
 
-#include "lookup/application_title.h"
+#include "app/application_title.h"
 
 #include <QApplication>
 #include <QMessageBox>
