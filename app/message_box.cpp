@@ -2,7 +2,6 @@
 
 #include "app/application_title.h"
 
-#include <QApplication>
 #include <QMessageBox>
 
 namespace lookup {
@@ -14,17 +13,5 @@ void showMessage(const QString& text)
     box.setObjectName(QStringLiteral("plainMessageBox"));
     box.exec();
 }
-
-namespace {
-int beeps = 0;
-}
-
-void beep()
-{
-    ++beeps;
-    QApplication::beep();
-}
-
-int beepsSounded() { return beeps; }
 
 } // namespace lookup

@@ -8,10 +8,4 @@ namespace lookup {
 // with the application's title, with no icon and one OK button.
 void showMessage(const QString& text);
 
-// The desktop's default beep, sounded before a "not found" message.
-void beep();
-
-// How many beeps the program has sounded since it started.
-int beepsSounded();
-
 } // namespace lookup

@@ -1,6 +1,7 @@
 #include "app/pensioner_search.h"
 
 #include "app/message_box.h"
+#include "app/system_beep.h"
 #include "lookup/ado_query.h"
 #include "lookup/data_error.h"
 #include "lookup/float_text.h"
@@ -91,7 +92,7 @@ void PensionerSearch::reopen()
 
 void PensionerSearch::notFound(const char* message, QWidget* focus)
 {
-    beep();
+    app::beep();
     showMessage(QString::fromUtf8(message));
     focus->setFocus();
 }

@@ -1,7 +1,7 @@
 // Searching by case number and by name, through the real window, over
 // SQLite files and (NADBAVKA_TEST_ENGINE=postgres) over the tests' server.
 #include "app/application.h"
-#include "app/message_box.h"
+#include "app/system_beep.h"
 #include "lookup/ado_query.h"
 #include "lookup/shown_text.h"
 #include "support/modal_boxes.h"
@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(w.active());
         w->Edinput->setText(QStringLiteral("31337"));
         w->Mem->setFocus();
-        const int beeps = lookup::beepsSounded();
+        const QSignalSpy beeps(&app::SystemBeep::of(*qApp), &app::SystemBeep::sounded);
         ModalBoxes boxes;
         click(w->bbFind);
         QCOMPARE(boxes.texts(), QStringList{"Номер дела не существует"});
@@ -196,7 +197,7 @@ private Q_SLOTS:
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.title, QStringLiteral("tst_search"));
         QCOMPARE(box.buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
-        QCOMPARE(lookup::beepsSounded(), beeps + 1);
+        QCOMPARE(beeps.count(), 1);
         QCOMPARE(w->focusWidget(), w->Edinput);
         QCOMPARE(w->Edinput->displayText(), QStringLiteral("31337"));
         QCOMPARE(w->DBENampns->text(), QString());
@@ -496,7 +497,7 @@ private Q_SLOTS:
         ShownWindow w;
         QVERIFY(w.active());
         w.data.goAway();
-        const int beeps = lookup::beepsSounded();
+        const QSignalSpy beeps(&app::SystemBeep::of(*qApp), &app::SystemBeep::sounded);
         // The box does not say why; standard error does, for the administrator.
         const QString why = engineUnderTest() == Engine::Sqlite
             ? QStringLiteral("файл базы данных «%1» не найден").arg(w.data.database())
@@ -519,7 +520,7 @@ private Q_SLOTS:
             QVERIFY(!w->ADOcart->isOpen());
             QVERIFY(w->DBFIO->isHidden());
         }
-        QCOMPARE(lookup::beepsSounded(), beeps);
+        QCOMPARE(beeps.count(), 0);
     }
 
     // Why a search failed goes on one line of standard error, whatever the
@@ -618,11 +619,11 @@ private Q_SLOTS:
         app::TFmkolm& window = *w.window;
         searchName(&window, QStringLiteral("Бел"));
         QCOMPARE(searchState(&window), QStringLiteral("results"));
-        const int beeps = lookup::beepsSounded();
+        const QSignalSpy beeps(&app::SystemBeep::of(*qApp), &app::SystemBeep::sounded);
         ModalBoxes boxes;
         searchName(&window, QStringLiteral("Никогонет"));
         QCOMPARE(boxes.texts(), QStringList{"Нет такого пенсионера в ЛСК!"});
-        QCOMPARE(lookup::beepsSounded(), beeps + 1);
+        QCOMPARE(beeps.count(), 1);
         QCOMPARE(searchState(&window), QStringLiteral("results"));
         QCOMPARE(window.DBFIO->model()->rowCount(), 0);
         QCOMPARE(window.focusWidget(), window.EditFIO);
