@@ -8,7 +8,7 @@ namespace app {
 // standard error box and the program goes on, and Qt's own texts are
 // Russian like the program's. It sets no display name: Qt would add it to
 // every window's caption. The boxes take the application's title
-// (lookup::applicationTitle) themselves.
+// (applicationTitle) themselves.
 class Application : public QApplication {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-namespace lookup {
+namespace app {
 
 QString applicationTitle()
 {
@@ -16,4 +16,4 @@ QString applicationTitleFor(const QString& executablePath)
     return name.left(1) + name.mid(1).toLower();
 }
 
-} // namespace lookup
+} // namespace app

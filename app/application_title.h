@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace lookup {
+namespace app {
 
 // The application's title, the caption of the program's message boxes:
 // the executable's file name without folder and without anything from its
@@ -10,4 +10,4 @@ namespace lookup {
 QString applicationTitle();
 QString applicationTitleFor(const QString& executablePath);
 
-} // namespace lookup
+} // namespace app

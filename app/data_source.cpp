@@ -11,16 +11,16 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 
-namespace lookup {
+namespace app {
 
-DataSource::DataSource(AdoQuery& query, QObject* parent)
+DataSource::DataSource(lookup::AdoQuery& query, QObject* parent)
     : QObject(parent), query_(query), mapper_(new QDataWidgetMapper(this))
 {
     mapper_->setModel(query.records());
     mapper_->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
-    connect(&query, &AdoQuery::opened, this, &DataSource::remap);
-    connect(&query, &AdoQuery::closed, this, &DataSource::remap);
-    connect(&query, &AdoQuery::currentRowChanged, this, &DataSource::showRow);
+    connect(&query, &lookup::AdoQuery::opened, this, &DataSource::remap);
+    connect(&query, &lookup::AdoQuery::closed, this, &DataSource::remap);
+    connect(&query, &lookup::AdoQuery::currentRowChanged, this, &DataSource::showRow);
 }
 
 void DataSource::bind(QWidget* control, const QString& field)
@@ -33,7 +33,7 @@ void DataSource::bind(QWidget* control, const QString& field)
     remap();
 }
 
-void DataSource::bindGrid(QTableView* grid, GridColumnsModel* columns)
+void DataSource::bindGrid(QTableView* grid, lookup::GridColumnsModel* columns)
 {
     grid_ = grid;
     grid->setModel(columns);
@@ -66,10 +66,11 @@ void DataSource::showRow(int row)
     for (const Binding& b : bindings_) {
         auto* memo = qobject_cast<QPlainTextEdit*>(b.control);
         const QString whole = wholeText(b.field);
-        b.control->setToolTip(tooLongToShow(whole) ? cutNote(whole.size(), memo != nullptr) : QString());
+        b.control->setToolTip(lookup::tooLongToShow(whole) ? lookup::cutNote(whole.size(), memo != nullptr)
+                                                           : QString());
         if (memo) {
             memo->document()->setModified(false);
-            memo->setReadOnly(row < 0 || tooLongToShow(whole));
+            memo->setReadOnly(row < 0 || lookup::tooLongToShow(whole));
         } else if (auto* line = qobject_cast<QLineEdit*>(b.control)) {
             line->setCursorPosition(0); // a name longer than the box shows its beginning
         }
@@ -92,7 +93,7 @@ void DataSource::clearControls()
 // The current row's value as a bound control would show it whole.
 QString DataSource::wholeText(const QString& field) const
 {
-    return displayText(query_.records()->value(query_.currentRow(), query_.records()->columnOf(field)));
+    return lookup::displayText(query_.records()->value(query_.currentRow(), query_.records()->columnOf(field)));
 }
 
 void DataSource::submitMemo(QPlainTextEdit* memo, const QString& field)
@@ -100,7 +101,7 @@ void DataSource::submitMemo(QPlainTextEdit* memo, const QString& field)
     const int row = query_.currentRow();
     const int column = query_.records()->columnOf(field);
     // A memo that shows only the beginning of the value never stands in for it.
-    if (!memo->document()->isModified() || row < 0 || column < 0 || tooLongToShow(wholeText(field)))
+    if (!memo->document()->isModified() || row < 0 || column < 0 || lookup::tooLongToShow(wholeText(field)))
         return;
     memo->document()->setModified(false);
     query_.records()->setData(query_.records()->index(row, column), memo->toPlainText());
@@ -117,4 +118,4 @@ bool DataSource::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-} // namespace lookup
+} // namespace app

@@ -9,9 +9,11 @@ class QTableView;
 class QPlainTextEdit;
 
 namespace lookup {
-
 class AdoQuery;
 class GridColumnsModel;
+} // namespace lookup
+
+namespace app {
 
 // Shows the current row of a query in its bound controls and keeps a
 // grid's current row and the query's in step. While there is no current
@@ -22,13 +24,13 @@ class GridColumnsModel;
 class DataSource : public QObject {
     Q_OBJECT
 public:
-    explicit DataSource(AdoQuery& query, QObject* parent = nullptr);
+    explicit DataSource(lookup::AdoQuery& query, QObject* parent = nullptr);
 
-    AdoQuery& query() const { return query_; }
+    lookup::AdoQuery& query() const { return query_; }
 
     // A QLineEdit or QPlainTextEdit showing the named column.
     void bind(QWidget* control, const QString& field);
-    void bindGrid(QTableView* grid, GridColumnsModel* columns);
+    void bindGrid(QTableView* grid, lookup::GridColumnsModel* columns);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,10 +47,10 @@ private:
     QString wholeText(const QString& field) const;
     void submitMemo(QPlainTextEdit* memo, const QString& field);
 
-    AdoQuery& query_;
+    lookup::AdoQuery& query_;
     QDataWidgetMapper* mapper_;
     std::vector<Binding> bindings_;
     QTableView* grid_ = nullptr;
 };
 
-} // namespace lookup
+} // namespace app

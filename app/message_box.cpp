@@ -4,7 +4,7 @@
 
 #include <QMessageBox>
 
-namespace lookup {
+namespace app {
 
 void showMessage(const QString& text)
 {
@@ -14,4 +14,4 @@ void showMessage(const QString& text)
     box.exec();
 }
 
-} // namespace lookup
+} // namespace app

@@ -11,7 +11,7 @@
 #include <QDebug>
 #include <QLineEdit>
 
-namespace lookup {
+namespace app {
 namespace {
 
 // Leading and trailing characters of code 32 and below go; blanks inside stay.
@@ -30,7 +30,7 @@ QString trimControlCharacters(const QString& text)
 
 void PensionerSearch::byCaseNumber()
 {
-    const double caseNumber = textToFloat(area_.caseNumber->displayText());
+    const double caseNumber = lookup::textToFloat(area_.caseNumber->displayText());
     query_.setParameter(0, caseNumber);
     query_.setParameter(1, QStringLiteral("SOS"));
     reopen();
@@ -66,7 +66,7 @@ void PensionerSearch::takeFromGrid()
 {
     // Only what the box holds as itself: cut or filtered by the box, another
     // card's number would reach the next search.
-    area_.caseNumber->setText(caseNumberForBox(query_.fieldValue(QStringLiteral("delo"))));
+    area_.caseNumber->setText(lookup::caseNumberForBox(query_.fieldValue(QStringLiteral("delo"))));
     area_.namePanel->hide();
     area_.grid->hide();
 }
@@ -82,7 +82,7 @@ void PensionerSearch::reopen()
         query_.open();
     } catch (const std::exception& error) {
         const QString said = QStringLiteral("Ошибка при открытии базы CART");
-        const auto* ours = dynamic_cast<const Error*>(&error);
+        const auto* ours = dynamic_cast<const lookup::Error*>(&error);
         // One line, as the standard error box's: no carriage return for a terminal to overprint.
         const QString why = (ours ? ours->message() : QString::fromUtf8(error.what())).replace(u'\r', u' ');
         qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << said << ": " << why;
@@ -92,9 +92,9 @@ void PensionerSearch::reopen()
 
 void PensionerSearch::notFound(const char* message, QWidget* focus)
 {
-    app::beep();
+    beep();
     showMessage(QString::fromUtf8(message));
     focus->setFocus();
 }
 
-} // namespace lookup
+} // namespace app

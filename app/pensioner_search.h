@@ -4,8 +4,10 @@ class QLineEdit;
 class QWidget;
 
 namespace lookup {
-
 class AdoQuery;
+}
+
+namespace app {
 
 // The controls the searches read, show and hide.
 struct SearchArea {
@@ -21,7 +23,7 @@ struct SearchArea {
 // and says so when nothing was found.
 class PensionerSearch {
 public:
-    PensionerSearch(AdoQuery& query, const SearchArea& area) : query_(query), area_(area) {}
+    PensionerSearch(lookup::AdoQuery& query, const SearchArea& area) : query_(query), area_(area) {}
 
     void byCaseNumber();
     void byName();
@@ -33,8 +35,8 @@ private:
     void reopen();
     void notFound(const char* message, QWidget* focus);
 
-    AdoQuery& query_;
+    lookup::AdoQuery& query_;
     SearchArea area_;
 };
 
-} // namespace lookup
+} // namespace app

@@ -20,7 +20,7 @@ void showStandardError(const QString& message)
     const QString text = standardErrorText(message);
     // The same line on standard error, for an administrator reading the session's log.
     qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << QString(text).replace(u'\r', u' ');
-    QMessageBox box(QMessageBox::Critical, lookup::applicationTitle(), text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("standardErrorBox"));
     box.exec();
 }

@@ -55,9 +55,8 @@ void TfmExampl::createComponents(const Locations& locations)
     lookup::indexPensionerTable(*ADOCon);
     ADOcart = new lookup::AdoQuery(*ADOCon, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
                                    lookup::PensionerRowLimit, this);
-    DataSource1 = new lookup::DataSource(*ADOcart, this);
-    search_ = std::make_unique<lookup::PensionerSearch>(*ADOcart,
-                                                        lookup::SearchArea{Edinput, EditFIO, PFIO, PFIO1, DBFIO});
+    DataSource1 = new DataSource(*ADOcart, this);
+    search_ = std::make_unique<PensionerSearch>(*ADOcart, SearchArea{Edinput, EditFIO, PFIO, PFIO1, DBFIO});
     documents_ = std::make_unique<letter::DocumentList>(MemBox);
 
     RvSystem1 = new report::ReportSystem(this);

@@ -10,8 +10,6 @@
 namespace lookup {
 class AdoConnection;
 class AdoQuery;
-class DataSource;
-class PensionerSearch;
 } // namespace lookup
 
 namespace letter {
@@ -25,6 +23,9 @@ class ReportSystem;
 } // namespace report
 
 namespace app {
+
+class DataSource;
+class PensionerSearch;
 
 // The letter window: laid out like the letter it prints. Its controls come
 // from its window definition (tfm_exampl.ui); the database and report
@@ -40,7 +41,7 @@ public:
     // The window's non-visual components.
     lookup::AdoConnection* ADOCon = nullptr;
     lookup::AdoQuery* ADOcart = nullptr;
-    lookup::DataSource* DataSource1 = nullptr;
+    DataSource* DataSource1 = nullptr;
     report::ReportProject* Rv = nullptr;
     report::ReportSystem* RvSystem1 = nullptr;
     report::CustomConnection* Con = nullptr;
@@ -73,7 +74,7 @@ private:
     void wireEvents();
     void loaded();
 
-    std::unique_ptr<lookup::PensionerSearch> search_;
+    std::unique_ptr<PensionerSearch> search_;
     std::unique_ptr<letter::DocumentList> documents_;
 };
 

@@ -57,7 +57,7 @@ private Q_SLOTS:
         auto* other = new QLineEdit;
         for (QWidget* w : std::initializer_list<QWidget*>{name, address, grid, other})
             layout->addWidget(w);
-        DataSource source(s.query);
+        app::DataSource source(s.query);
         source.bind(name, QStringLiteral("NAMPNS"));
         source.bind(address, QStringLiteral("adres"));
         auto* columns = new GridColumnsModel(s.query,

@@ -610,7 +610,7 @@ private Q_SLOTS:
         w->Mem->setFocus();
         w->Lbdata->setText(QStringLiteral("was"));
         ModalBoxes boxes;
-        lookup::showMessage(QStringLiteral("Проверка"));
+        app::showMessage(QStringLiteral("Проверка"));
         QCOMPARE(boxes.texts(), QStringList{"Проверка"});
         // A window manager hands the focus back to the window; offscreen, do it here.
         w->activateWindow();
@@ -922,7 +922,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QString, title);
-        QCOMPARE(lookup::applicationTitleFor(path), title);
+        QCOMPARE(app::applicationTitleFor(path), title);
     }
 
     // The manual names the caption the boxes have: the title of the
@@ -932,7 +932,7 @@ private Q_SLOTS:
         QFile manual(qEnvironmentVariable("NADBAVKA_SOURCE_DIR") + QStringLiteral("/docs/man/nadbavka.1"));
         QVERIFY(manual.open(QIODevice::ReadOnly));
         const QString page = QString::fromUtf8(manual.readAll());
-        const QString caption = lookup::applicationTitleFor(QStringLiteral("/usr/bin/nadbavka"));
+        const QString caption = app::applicationTitleFor(QStringLiteral("/usr/bin/nadbavka"));
         QVERIFY2(page.contains(QStringLiteral("captioned \\(lq%1\\(rq").arg(caption)), qPrintable(caption));
     }
 

@@ -124,7 +124,7 @@ private Q_SLOTS:
         ModalBoxes boxes;
         QString caption;
         boxes.onBox([&](QMessageBox* box) { caption = captionOf(box); });
-        lookup::showMessage(QStringLiteral("Номер дела не существует"));
+        app::showMessage(QStringLiteral("Номер дела не существует"));
         QCOMPARE(boxes.texts(), QStringList{"Номер дела не существует"});
         QCOMPARE(caption, QStringLiteral("tst_window_system"));
     }
