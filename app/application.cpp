@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "app/standard_error_box.h"
+#include "app/message_boxes.h"
 
 #include <QByteArray>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
 #include "app/handler_guard.h"
 
-#include "app/standard_error_box.h"
+#include "app/message_boxes.h"
 
 #include <QString>
 #include <exception>

@@ -1,6 +1,6 @@
 #include "app/pensioner_search.h"
 
-#include "app/message_box.h"
+#include "app/message_boxes.h"
 #include "app/system_beep.h"
 #include "lookup/ado_query.h"
 #include "lookup/data_error.h"

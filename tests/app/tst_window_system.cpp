@@ -3,7 +3,7 @@
 // and the focus coming back from a popup menu. Runs on the xcb platform,
 // under a virtual X server of its own (see CMakeLists.txt).
 #include "app/application.h"
-#include "app/message_box.h"
+#include "app/message_boxes.h"
 #include "report/report_system.h"
 #include "support/modal_boxes.h"
 #include "window_fixture.h"

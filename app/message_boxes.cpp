@@ -1,4 +1,4 @@
-#include "app/standard_error_box.h"
+#include "app/message_boxes.h"
 
 #include "app/application_title.h"
 
@@ -7,6 +7,22 @@
 #include <QMessageBox>
 
 namespace app {
+namespace {
+
+// No parent: the box is centred on the screen, not on the window.
+void showBox(QMessageBox::Icon icon, const QString& text, const QString& name)
+{
+    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok);
+    box.setObjectName(name);
+    box.exec();
+}
+
+} // namespace
+
+void showMessage(const QString& text)
+{
+    showBox(QMessageBox::NoIcon, text, QStringLiteral("plainMessageBox"));
+}
 
 QString standardErrorText(const QString& message)
 {
@@ -20,9 +36,7 @@ void showStandardError(const QString& message)
     const QString text = standardErrorText(message);
     // The same line on standard error, for an administrator reading the session's log.
     qWarning().noquote().nospace() << QCoreApplication::applicationName() << ": " << QString(text).replace(u'\r', u' ');
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
-    box.setObjectName(QStringLiteral("standardErrorBox"));
-    box.exec();
+    showBox(QMessageBox::Critical, text, QStringLiteral("standardErrorBox"));
 }
 
 } // namespace app
