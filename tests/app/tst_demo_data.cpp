@@ -2,11 +2,11 @@
 // searches the README offers, a letter, and writes through the window's own
 // connection, which the engine refuses. The fixture "shared_data" then
 // finds every byte of the folder as it was.
-#include "app/application.h"
 #include "app/tfm_kolm.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "report/report_system.h"
+#include "support/application_test_main.h"
 #include "support/modal_boxes.h"
 
 #include <QDir>
@@ -55,7 +55,7 @@ QString pdfText(const QString& path)
 
 } // namespace
 
-class DemoData : public QObject {
+class TestDemoData : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -139,10 +139,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv);
-    DemoData test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestDemoData)
 #include "tst_demo_data.moc"

@@ -1,8 +1,8 @@
 // Values of any length in the window's bound controls: a card whose
 // address, name or postal index runs to a million characters without a
 // break is shown at once, cut for showing, and whole for the letter.
-#include "app/application.h"
 #include "lookup/ado_query.h"
+#include "support/application_test_main.h"
 #include "window_fixture.h"
 
 #include <QClipboard>
@@ -40,7 +40,7 @@ void findCase42(ShownWindow& w)
 
 } // namespace
 
-class LongValues : public QObject {
+class TestLongValues : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void aHugeValueIsShownAtOnceAndCut_data()
@@ -125,10 +125,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv);
-    LongValues test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestLongValues)
 #include "tst_long_values.moc"

@@ -1,7 +1,7 @@
 // Qt's own texts read Russian like the program's, whatever the system's
 // locale: the standard buttons of the boxes, the file dialog of Save as PDF
 // and the edit boxes' context menu. The test runs in the C locale.
-#include "app/application.h"
+#include "support/application_test_main.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <QTest>
 #include <memory>
 
-class RussianTexts : public QObject {
+class TestRussianTexts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -82,10 +82,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv); // loads the translation as the program does
-    RussianTexts test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestRussianTexts)
 #include "tst_russian_texts.moc"

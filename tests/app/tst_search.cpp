@@ -1,9 +1,9 @@
 // Searching by case number and by name, through the real window, over
 // SQLite files and (NADBAVKA_TEST_ENGINE=postgres) over the tests' server.
-#include "app/application.h"
 #include "app/system_beep.h"
 #include "lookup/ado_query.h"
 #include "lookup/shown_text.h"
+#include "support/application_test_main.h"
 #include "support/modal_boxes.h"
 #include "support/odd_cards.h"
 #include "support/operator_input.h"
@@ -122,7 +122,7 @@ void searchName(app::TFmkolm* w, const QString& name)
 
 } // namespace
 
-class Search : public QObject {
+class TestSearch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { REQUIRE_SERVER_IF_POSTGRES(); }
@@ -866,10 +866,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv);
-    Search test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestSearch)
 #include "tst_search.moc"

@@ -1,11 +1,11 @@
 // The letter window as defined, its start, activation and close.
-#include "app/application.h"
 #include "app/application_title.h"
 #include "app/definition_fonts.h"
 #include "app/message_boxes.h"
 #include "app/system_beep.h"
 #include "letter/memo_lines.h"
 #include "lookup/ado_query.h"
+#include "support/application_test_main.h"
 #include "support/modal_boxes.h"
 #include "window_fixture.h"
 
@@ -182,7 +182,7 @@ struct KeyedWindow : ShownWindow {
     }
 };
 
-class Window : public QObject {
+class TestWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void controlsAsDefined_data()
@@ -956,10 +956,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv);
-    Window test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestWindow)
 #include "tst_window.moc"

@@ -2,9 +2,9 @@
 // them: each caption exactly as defined, with nothing that Qt might add,
 // and the focus coming back from a popup menu. Runs on the xcb platform,
 // under a virtual X server of its own (see CMakeLists.txt).
-#include "app/application.h"
 #include "app/message_boxes.h"
 #include "report/report_system.h"
+#include "support/application_test_main.h"
 #include "support/modal_boxes.h"
 #include "window_fixture.h"
 
@@ -51,7 +51,7 @@ QString captionOf(const QWidget* window)
 
 } // namespace
 
-class WindowSystem : public QObject {
+class TestWindowSystem : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase()
@@ -130,10 +130,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv);
-    WindowSystem test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestWindowSystem)
 #include "tst_window_system.moc"

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
-class FuzzCorpus : public QObject {
+class TestFuzzCorpus : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void savedInputsRun_data()
@@ -34,5 +34,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(FuzzCorpus)
+QTEST_APPLESS_MAIN(TestFuzzCorpus)
 #include "tst_fuzz_corpus.moc"

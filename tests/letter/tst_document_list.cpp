@@ -1,8 +1,8 @@
 // The list of documents the print command assembles, and the memo lines it reads.
-#include "app/application.h"
 #include "app/tfm_kolm.h"
 #include "letter/document_list.h"
 #include "letter/memo_lines.h"
+#include "support/application_test_main.h"
 #include "support/card_files.h"
 
 #include <QCheckBox>
@@ -198,10 +198,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv);
-    TestDocumentList test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestDocumentList)
 #include "tst_document_list.moc"

@@ -1,5 +1,4 @@
 // The letter from the print button to the report: parameters, rows, errors, PDF.
-#include "app/application.h"
 #include "app/tfm_kolm.h"
 #include "letter/document_list.h"
 #include "letter/letter_output.h"
@@ -10,6 +9,7 @@
 #include "report/project_loader.h"
 #include "report/report_project.h"
 #include "report/report_system.h"
+#include "support/application_test_main.h"
 #include "support/card_files.h"
 #include "support/modal_boxes.h"
 #include "support/operator_input.h"
@@ -674,10 +674,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
-    app::Application app(argc, argv);
-    TestLetterOutput test;
-    return QTest::qExec(&test, argc, argv);
-}
+APPLICATION_TEST_MAIN(TestLetterOutput)
 #include "tst_letter_output.moc"

@@ -7,7 +7,7 @@
 
 using namespace lookup;
 
-class Conversions : public QObject {
+class TestConversions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void caseNumberText_data()
@@ -83,5 +83,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(Conversions)
+QTEST_GUILESS_MAIN(TestConversions)
 #include "tst_conversions.moc"

@@ -129,7 +129,7 @@ QStringList openAndSearchAsNobody(const QString& path)
 
 } // namespace
 
-class RecordSource : public QObject {
+class TestRecordSource : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init() { REQUIRE_SERVER_IF_POSTGRES(); }
@@ -674,7 +674,7 @@ int main(int argc, char** argv)
             std::printf("%s\n", line.toUtf8().constData());
         return 0;
     }
-    RecordSource test;
+    TestRecordSource test;
     return QTest::qExec(&test, argc, argv);
 }
 #include "tst_record_source.moc"

@@ -63,7 +63,7 @@ bool makeFile(const QString& path, const QString& sql)
 
 } // namespace
 
-class LoadPostgres : public QObject {
+class TestLoadPostgres : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init()
@@ -337,5 +337,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(LoadPostgres)
+QTEST_GUILESS_MAIN(TestLoadPostgres)
 #include "tst_load_postgres.moc"

@@ -199,7 +199,7 @@ void countWarnings(QtMsgType type, const QMessageLogContext& context, const QStr
 
 } // namespace
 
-class IndexedTable : public QObject {
+class TestIndexedTable : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void awkwardFiles_data()
@@ -391,5 +391,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(IndexedTable)
+QTEST_GUILESS_MAIN(TestIndexedTable)
 #include "tst_indexed_table.moc"
