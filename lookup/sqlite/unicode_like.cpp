@@ -50,24 +50,10 @@ const FoldTables& foldTables()
 
 std::string utf8Writing(char32_t c)
 {
-    std::string s;
-    const auto add = [&](unsigned value) { s.push_back(static_cast<char>(value)); };
-    if (c < 0x80) {
-        add(c);
-    } else if (c < 0x800) {
-        add(0xC0 | (c >> 6));
-        add(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        add(0xE0 | (c >> 12));
-        add(0x80 | ((c >> 6) & 0x3F));
-        add(0x80 | (c & 0x3F));
-    } else {
-        add(0xF0 | (c >> 18));
-        add(0x80 | ((c >> 12) & 0x3F));
-        add(0x80 | ((c >> 6) & 0x3F));
-        add(0x80 | (c & 0x3F));
-    }
-    return s;
+    char bytes[U8_MAX_LENGTH];
+    size_t length = 0;
+    U8_APPEND_UNSAFE(bytes, length, c);
+    return std::string(bytes, length);
 }
 
 const char32_t* likeFoldTable()

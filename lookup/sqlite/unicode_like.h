@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unicode/utf8.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,41 +43,14 @@ inline bool isStrayByte(char32_t c)
 // any other byte stands for itself, as StrayByteBase + byte.
 inline char32_t nextUtf8Character(std::string_view s, size_t& pos)
 {
-    const auto at = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = at(pos);
-    if (lead < 0x80) {
-        ++pos;
-        return lead;
+    const size_t start = pos;
+    UChar32 c = 0;
+    U8_NEXT(s.data(), pos, s.size(), c);
+    if (c < 0) { // U8_NEXT passes over the whole of a broken sequence
+        pos = start + 1;
+        return StrayByteBase + static_cast<unsigned char>(s[start]);
     }
-    const size_t left = s.size() - pos;
-    const auto continues = [&](size_t i) { return (at(pos + i) & 0xC0) == 0x80; };
-    if (lead >= 0xC2 && lead <= 0xDF && left >= 2 && continues(1)) {
-        const char32_t c = (char32_t(lead & 0x1F) << 6) | (at(pos + 1) & 0x3F);
-        pos += 2;
-        return c;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF && left >= 3) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        if (at(pos + 1) >= low && at(pos + 1) <= high && continues(2)) {
-            const char32_t c
-                = (char32_t(lead & 0x0F) << 12) | (char32_t(at(pos + 1) & 0x3F) << 6) | (at(pos + 2) & 0x3F);
-            pos += 3;
-            return c;
-        }
-    }
-    if (lead >= 0xF0 && lead <= 0xF4 && left >= 4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        if (at(pos + 1) >= low && at(pos + 1) <= high && continues(2) && continues(3)) {
-            const char32_t c = (char32_t(lead & 0x07) << 18) | (char32_t(at(pos + 1) & 0x3F) << 12)
-                | (char32_t(at(pos + 2) & 0x3F) << 6) | (at(pos + 3) & 0x3F);
-            pos += 4;
-            return c;
-        }
-    }
-    ++pos;
-    return StrayByteBase + lead;
+    return static_cast<char32_t>(c);
 }
 
 // The UTF-8 of a character.
