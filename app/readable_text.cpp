@@ -16,7 +16,7 @@ namespace app {
 namespace {
 
 // What reads as plain text by the usual measure of contrast (4.5 : 1).
-constexpr double ReadableContrast = 4.5;
+constexpr double readableContrast = 4.5;
 
 double luminance(const QColor& colour)
 {
@@ -74,7 +74,7 @@ void keepTextReadable(QWidget* control)
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         const QColor surface = pair->surface->palette().color(group, pair->surfaceRole);
         const QColor text = palette.color(group, pair->textRole);
-        if (surface == systemColours.color(group, pair->surfaceRole) || contrast(text, surface) >= ReadableContrast)
+        if (surface == systemColours.color(group, pair->surfaceRole) || contrast(text, surface) >= readableContrast)
             continue;
         const QColor black(Qt::black), white(Qt::white);
         palette.setColor(group, pair->textRole, contrast(black, surface) >= contrast(white, surface) ? black : white);

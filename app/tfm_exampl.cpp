@@ -54,7 +54,7 @@ void TfmExampl::createComponents(const Locations& locations)
     ADOCon = new lookup::AdoConnection(QStringLiteral("ADOCon"), locations.database, this);
     lookup::indexPensionerTable(*ADOCon);
     ADOcart = new lookup::AdoQuery(*ADOCon, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
-                                   lookup::PensionerRowLimit, this);
+                                   lookup::pensionerRowLimit, this);
     DataSource1 = new DataSource(*ADOcart, this);
     search_ = std::make_unique<PensionerSearch>(*ADOcart, SearchArea{Edinput, EditFIO, PFIO, PFIO1, DBFIO});
     documents_ = std::make_unique<letter::DocumentList>(MemBox);

@@ -72,12 +72,12 @@ void applyFillRole(QWidget* w)
 
 // Memos set their text right against the edge: the letterhead's five
 // lines just fill their memo's height.
-constexpr qreal MemoMargin = 0;
+constexpr qreal memoMargin = 0;
 
 void applyMemoLook(QWidget* w)
 {
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-        memo->document()->setDocumentMargin(MemoMargin);
+        memo->document()->setDocumentMargin(memoMargin);
 }
 
 void applyMemoAlignment(QWidget* w)

@@ -60,7 +60,7 @@ lookup::AdoQuery& recordSourceOn(const QString& connectionString)
         source.connection = std::make_unique<lookup::AdoConnection>(QStringLiteral("ADOCon"), connectionString);
         lookup::indexPensionerTable(*source.connection);
         source.query = std::make_unique<lookup::AdoQuery>(*source.connection, QStringLiteral("ADOcart"),
-                                                          lookup::pensionerQuerySql(), lookup::PensionerRowLimit);
+                                                          lookup::pensionerQuerySql(), lookup::pensionerRowLimit);
         source.connection->open();
     }
     return *source.query;

@@ -35,7 +35,7 @@ void ours(benchmark::State& state, int cards, Search search, QString database)
 void tool(benchmark::State& state, int cards, Search search, QString database, bool notIndexed)
 {
     const QString sql = literalPensionerQuery(caseNumberFor(search, database), search.pattern, notIndexed,
-                                              lookup::PensionerRowLimit);
+                                              lookup::pensionerRowLimit);
     const std::vector<double> times = sqliteToolTimes(database, sql, int(state.max_iterations));
     Results::instance().addAll(key(cards, search, notIndexed ? "scan" : "tool"), times);
     size_t i = 0;

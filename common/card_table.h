@@ -16,12 +16,12 @@ enum class Dialect { Sqlite, Postgres };
 
 // PostgreSQL folds a name written without quotes to lower case: there the
 // table is cartn, which the program's query, naming cartN, finds.
-inline constexpr std::string_view Name = "cartN";
-inline constexpr std::string_view PostgresName = "cartn";
+inline constexpr std::string_view sqliteTableName = "cartN";
+inline constexpr std::string_view postgresTableName = "cartn";
 
 constexpr std::string_view tableName(Dialect dialect)
 {
-    return dialect == Dialect::Sqlite ? Name : PostgresName;
+    return dialect == Dialect::Sqlite ? sqliteTableName : postgresTableName;
 }
 
 enum ColumnNumber { Delo, Nampns, Adres, Pstind };
@@ -38,7 +38,7 @@ struct Column {
 };
 
 // In the order every row holds them.
-inline constexpr std::array<Column, 4> Columns{{
+inline constexpr std::array<Column, 4> tableColumns{{
     {"delo", "INTEGER", "integer"},    // the case number
     {"nampns", "TEXT", "nampns_text"}, // surname, name and patronymic
     {"adres", "TEXT", "text"},         // the postal address, possibly several lines
@@ -47,7 +47,7 @@ inline constexpr std::array<Column, 4> Columns{{
 
 constexpr std::string_view column(ColumnNumber number)
 {
-    return Columns[number].name;
+    return tableColumns[number].name;
 }
 
 // Each is named after the table and its first key: the case number is
@@ -58,15 +58,15 @@ struct Index {
     ColumnNumber key;
     std::optional<ColumnNumber> nextKey;
 };
-inline constexpr Index CaseNumberIndex{Delo, std::nullopt};
-inline constexpr Index NameIndex{Nampns, Delo};
-inline constexpr std::array Indexes{CaseNumberIndex, NameIndex};
+inline constexpr Index caseNumberIndex{Delo, std::nullopt};
+inline constexpr Index nameIndex{Nampns, Delo};
+inline constexpr std::array tableIndexes{caseNumberIndex, nameIndex};
 
 // "delo, nampns, adres, pstind", with the separator given.
 inline std::string columnList(std::string_view separator = ", ")
 {
     std::string list;
-    for (const Column& each : Columns) {
+    for (const Column& each : tableColumns) {
         if (!list.empty())
             list += separator;
         list += each.name;
@@ -78,7 +78,7 @@ inline std::string columnList(std::string_view separator = ", ")
 inline std::string createTable(Dialect dialect)
 {
     std::string columns;
-    for (const Column& each : Columns) {
+    for (const Column& each : tableColumns) {
         if (!columns.empty())
             columns += ", ";
         columns.append(each.name).append(" ").append(each.type(dialect));
@@ -97,12 +97,12 @@ inline std::string createIndex(Dialect dialect, const Index& index)
     return "CREATE INDEX " + table + "_" + key + " ON " + table + "(" + keys + ")";
 }
 
-// The statements that build the indexes, in the order of Indexes.
-inline std::array<std::string, Indexes.size()> createIndexes(Dialect dialect)
+// The statements that build the indexes, in the order of tableIndexes.
+inline std::array<std::string, tableIndexes.size()> createIndexes(Dialect dialect)
 {
-    std::array<std::string, Indexes.size()> sql;
-    for (std::size_t i = 0; i < Indexes.size(); ++i)
-        sql[i] = createIndex(dialect, Indexes[i]);
+    std::array<std::string, tableIndexes.size()> sql;
+    for (std::size_t i = 0; i < tableIndexes.size(); ++i)
+        sql[i] = createIndex(dialect, tableIndexes[i]);
     return sql;
 }
 

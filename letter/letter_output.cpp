@@ -44,7 +44,7 @@ void openDocumentRows(report::CustomConnection& connection, const DocumentList& 
 void declareDocumentColumns(report::CustomConnection& connection)
 {
     const QString field = QString::fromLatin1(DocumentField);
-    connection.declareField(field, report::DataType::dtString, DocumentFieldWidth, field, QString());
+    connection.declareField(field, report::DataType::dtString, documentFieldWidth, field, QString());
 }
 
 // A row past the end (read a second time without opening again) gets no

@@ -25,6 +25,6 @@ inline constexpr std::array<PensionerParameter, 3> PensionerParameters{{
 
 inline constexpr const char* DocumentConnection = "Con";
 inline constexpr const char* DocumentField = "stroka";
-inline constexpr int DocumentFieldWidth = 80;
+inline constexpr int documentFieldWidth = 80;
 
 } // namespace letter

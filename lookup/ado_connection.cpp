@@ -26,13 +26,13 @@ using std::chrono::milliseconds;
 
 // How long one search may wait in all: on a file another program holds
 // locked, and on a server that does not answer.
-constexpr milliseconds FileWaitLimit{5000};
-constexpr milliseconds ServerWaitLimit{10000};
+constexpr milliseconds fileWaitLimit{5000};
+constexpr milliseconds serverWaitLimit{10000};
 // Within the server's limit: setting up a session, and a statement that
 // the server ends itself (one waiting for a table that a reload locks, say),
 // so that it says why in its own words and the session stays usable.
-constexpr int ConnectTimeoutSeconds = 5;
-constexpr int StatementTimeoutMs = 8000;
+constexpr int connectTimeoutSeconds = 5;
+constexpr int statementTimeoutMs = 8000;
 
 // The engine's busy handler: it waits for a locked file while the running
 // limit lasts; a statement run outside one waits the whole limit itself.
@@ -40,7 +40,7 @@ int waitWhileLocked(void* data, int attempt)
 {
     const auto* limit = static_cast<const WaitLimit*>(data);
     const milliseconds step{attempt < 4 ? 1 << attempt : 10};
-    const milliseconds left = limit->running() ? limit->left() : FileWaitLimit - attempt * milliseconds(10);
+    const milliseconds left = limit->running() ? limit->left() : fileWaitLimit - attempt * milliseconds(10);
     if (left <= milliseconds::zero())
         return 0;
     std::this_thread::sleep_for(std::min(left, step));
@@ -126,7 +126,7 @@ AdoConnection::Waits::Waits(AdoConnection& connection) : scope_(connection.waits
 
 milliseconds AdoConnection::waitLength() const
 {
-    return target_.engine == DatabaseTarget::Engine::Postgres ? ServerWaitLimit : FileWaitLimit;
+    return target_.engine == DatabaseTarget::Engine::Postgres ? serverWaitLimit : fileWaitLimit;
 }
 
 void AdoConnection::watchServer()
@@ -142,10 +142,10 @@ QString AdoConnection::expiredText() const
     if (target_.engine == DatabaseTarget::Engine::Postgres)
         return QStringLiteral("сервер базы данных %1 не ответил за %2 с")
             .arg(target_.describe())
-            .arg(ServerWaitLimit.count() / 1000);
+            .arg(serverWaitLimit.count() / 1000);
     return QStringLiteral("база данных «%1» занята другой программой и не освободилась за %2 с")
         .arg(target_.path)
-        .arg(FileWaitLimit.count() / 1000);
+        .arg(fileWaitLimit.count() / 1000);
 }
 
 void AdoConnection::open()
@@ -244,12 +244,12 @@ QString AdoConnection::openPostgres(QSqlDatabase& db)
     // is the administrator's second lock. The name shows who is connected.
     // Setting up the session gets at most 5 s of what is left of the limit
     // (libpq waits no less than 2 s).
-    const auto left = std::chrono::ceil<std::chrono::seconds>(waits_.running() ? waits_.left() : ServerWaitLimit);
-    const int connectTimeout = std::clamp(static_cast<int>(left.count()), 2, ConnectTimeoutSeconds);
+    const auto left = std::chrono::ceil<std::chrono::seconds>(waits_.running() ? waits_.left() : serverWaitLimit);
+    const int connectTimeout = std::clamp(static_cast<int>(left.count()), 2, connectTimeoutSeconds);
     db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=nadbavka;"
                                         "options='-c default_transaction_read_only=on -c statement_timeout=%2'")
                              .arg(connectTimeout)
-                             .arg(StatementTimeoutMs));
+                             .arg(statementTimeoutMs));
     if (!db.open())
         return QStringLiteral("не удалось подключиться к базе данных %1: %2").arg(target_.describe(), sqlErrorText(db.lastError()));
     watchServer();

@@ -10,8 +10,8 @@
 namespace lookup {
 namespace {
 
-constexpr double LargestCaseNumber = 99999;
-constexpr qsizetype LongestQuoted = 20;
+constexpr double largestCaseNumber = 99999;
+constexpr qsizetype longestQuoted = 20;
 
 bool isNumber(const QVariant& value)
 {
@@ -30,7 +30,7 @@ bool isNumber(const QVariant& value)
 
 QString quoted(const QString& text)
 {
-    const QString shown = text.size() > LongestQuoted ? text.left(LongestQuoted) + QChar(u'…') : text;
+    const QString shown = text.size() > longestQuoted ? text.left(longestQuoted) + QChar(u'…') : text;
     return QStringLiteral("«%1»").arg(shown);
 }
 
@@ -58,12 +58,12 @@ QString caseNumberForBox(const QVariant& delo)
             = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!digitsOnly)
             refuse(QStringLiteral("%1 записан в базе данных текстом не из одних цифр").arg(quoted(text)));
-        if (!written || *written > LargestCaseNumber)
+        if (!written || *written > largestCaseNumber)
             refuse(QStringLiteral("%1 — не целое число от 0 до 99999").arg(quoted(text)));
         return QString::number(*written);
     }
     const double number = delo.toDouble();
-    if (!std::isfinite(number) || number != std::trunc(number) || number < 0 || number > LargestCaseNumber)
+    if (!std::isfinite(number) || number != std::trunc(number) || number < 0 || number > largestCaseNumber)
         refuse(QStringLiteral("%1 — не целое число от 0 до 99999").arg(quoted(text)));
     return QString::number(static_cast<qlonglong>(number));
 }

@@ -21,7 +21,7 @@ QString pensionerQueryWhere(const QString& caseNumberIsPd)
 {
     using namespace common::cardtable;
     return QStringLiteral("SELECT %1\nFROM %2\nWHERE (%3 OR %4 LIKE :PF) \nORDER BY %4")
-        .arg(latin1(columnList(",")), latin1(Name), caseNumberIsPd, latin1(column(Nampns)));
+        .arg(latin1(columnList(",")), latin1(sqliteTableName), caseNumberIsPd, latin1(column(Nampns)));
 }
 
 } // namespace
@@ -48,7 +48,7 @@ QString sqlitePensionerQuerySql()
 void indexPensionerTable(AdoConnection& connection)
 {
     using namespace common::cardtable;
-    serveThroughIndexes(connection, latin1(Name), latin1(column(Nampns)), latin1(column(Delo)));
+    serveThroughIndexes(connection, latin1(sqliteTableName), latin1(column(Nampns)), latin1(column(Delo)));
     connection.runOnSqliteAs(pensionerQuerySql(), sqlitePensionerQuerySql());
 }
 

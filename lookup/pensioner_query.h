@@ -12,7 +12,7 @@ QString pensionerQuerySql();
 // The same query as SQLite runs it: the case number compared by the
 // program's rule (case_number_is), which SQLite's "=" cannot say.
 QString sqlitePensionerQuerySql();
-constexpr int PensionerRowLimit = 5;
+constexpr int pensionerRowLimit = 5;
 
 // Lets the connection run that query on SQLite in its SQLite form, and
 // serve its searches from the table's indexes.

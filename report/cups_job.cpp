@@ -48,7 +48,7 @@ const CupsCalls& cups()
 }
 
 // Long enough for a server across the network, short enough for an operator.
-constexpr int ConnectTimeoutMs = 5000;
+constexpr int connectTimeoutMs = 5000;
 
 // The server as an administrator writes it: a socket's path, or host:port.
 QString serverName(const CupsCalls& calls)
@@ -67,7 +67,7 @@ QString serverName(const CupsCalls& calls)
 bool reachable(const CupsCalls& calls)
 {
     http_t* http = calls.connect(calls.server(), calls.port(), nullptr, AF_UNSPEC, calls.encryption(), 1,
-                                 ConnectTimeoutMs, nullptr);
+                                 connectTimeoutMs, nullptr);
     if (!http)
         return false;
     calls.close(http);

@@ -136,7 +136,7 @@ void addFromFile(const Options& options, nadbavka::pgcards::CardLoader& loader, 
     if (rule.refused())
         throw std::runtime_error(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
                                  + " refused (listed above): " + options.load.schema + "."
-                                 + std::string(common::cardtable::PostgresName) + " on the server stays as it was");
+                                 + std::string(common::cardtable::postgresTableName) + " on the server stays as it was");
 }
 
 int load(const Options& options)
@@ -155,7 +155,7 @@ int load(const Options& options)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", took.count());
     std::cerr << kTool << summary.cards << " cards written to " << options.load.schema << '.'
-              << common::cardtable::PostgresName << " in " << seconds << " s";
+              << common::cardtable::postgresTableName << " in " << seconds << " s";
     if (rule.rowsReported() > 0)
         std::cerr << "; " << rule.rowsReported() << " of them kept with the values listed above";
     std::cerr << '\n';

@@ -10,8 +10,8 @@ namespace {
 std::optional<long long> wholeValue(double value)
 {
     // 2^63 is the first double past the largest integer; -2^63 is the smallest one.
-    constexpr double Past = 9223372036854775808.0;
-    if (!std::isfinite(value) || value != std::trunc(value) || value < -Past || value >= Past)
+    constexpr double beyondInt64 = 9223372036854775808.0;
+    if (!std::isfinite(value) || value != std::trunc(value) || value < -beyondInt64 || value >= beyondInt64)
         return std::nullopt;
     return static_cast<long long>(value);
 }

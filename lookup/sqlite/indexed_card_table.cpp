@@ -179,7 +179,7 @@ struct Table {
     std::string name;      // the name column, quoted
     std::string number;
     SearchHint* hint;
-    int entriesBeforeSeeking = DefaultEntriesBeforeSeeking;
+    int entriesBeforeSeeking = defaultEntriesBeforeSeeking;
     Statement compare; // two names in the name column's order
 };
 
@@ -261,7 +261,7 @@ int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_v
         return SQLITE_ERROR;
     }
     auto table = std::make_unique<Table>();
-    table->entriesBeforeSeeking = argc == 7 ? std::max(1, std::atoi(argv[6])) : DefaultEntriesBeforeSeeking;
+    table->entriesBeforeSeeking = argc == 7 ? std::max(1, std::atoi(argv[6])) : defaultEntriesBeforeSeeking;
     const std::string why = readCardTableLayout(db, argv[3], argv[4], argv[5], table->layout);
     if (!why.empty()) {
         *error = sqlite3_mprintf("%s", why.c_str());
@@ -435,7 +435,7 @@ bool numberMatches(const Cursor& c)
 
 // A seek costs as much as reading a few dozen entries: the walk reads on
 // towards the place it wants until that many entries in a row turned out to
-// lie before the same place (DefaultEntriesBeforeSeeking). Where few names
+// lie before the same place (defaultEntriesBeforeSeeking). Where few names
 // lie between one place and the next (a pattern of many "_"), it never seeks.
 bool worthSeeking(Cursor& c)
 {

@@ -26,9 +26,9 @@ namespace lookup {
 // The walk reads on towards a place it could seek to until this many
 // entries in a row lay before it, as reading a few dozen costs a seek; 1
 // seeks at once (which shows every seek's target at work, in the tests).
-constexpr int DefaultEntriesBeforeSeeking = 32;
+constexpr int defaultEntriesBeforeSeeking = 32;
 std::string installIndexedTable(sqlite3* db, const std::string& table, const std::string& nameColumn,
                                 const std::string& numberColumn, SearchHint* hint,
-                                int entriesBeforeSeeking = DefaultEntriesBeforeSeeking);
+                                int entriesBeforeSeeking = defaultEntriesBeforeSeeking);
 
 } // namespace lookup

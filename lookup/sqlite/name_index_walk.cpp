@@ -7,7 +7,7 @@
 namespace lookup {
 namespace {
 
-constexpr size_t MostAnyOnesFollowed = 10;
+constexpr size_t mostAnyOnesFollowed = 10;
 
 char lowerAscii(char c)
 {
@@ -45,7 +45,7 @@ NameIndexWalk::NameIndexWalk(const LikePattern& pattern, NameCollation collation
         // After many "_" nearly every name begins differently: reading them
         // all is cheaper than seeking past each.
         if (isStrayByte(token) || (token == 0 && collation == NameCollation::NoCase)
-            || (token == LikePattern::AnyOne && ++anyOnes > MostAnyOnesFollowed))
+            || (token == LikePattern::AnyOne && ++anyOnes > mostAnyOnesFollowed))
             break;
         Item item;
         // A mark that NFC left on its own in the pattern is a character the

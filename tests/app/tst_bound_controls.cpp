@@ -17,7 +17,7 @@ using namespace lookup;
 
 namespace {
 
-const QString PensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
+const QString pensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
                                             "FROM cartN\n"
                                             "WHERE (delo=:PD OR nampns LIKE :PF) \n"
                                             "ORDER BY nampns");
@@ -25,7 +25,7 @@ const QString PensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
 // A connection and the pensioner query on it, as the window makes them.
 struct Source {
     explicit Source(const QString& database)
-        : connection(QStringLiteral("ADOCon"), database), query(connection, QStringLiteral("ADOcart"), PensionerSql, 5)
+        : connection(QStringLiteral("ADOCon"), database), query(connection, QStringLiteral("ADOcart"), pensionerSql, 5)
     {
     }
     void search(const QVariant& pd, const QString& pf)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr qsizetype Shown = 10000;
+constexpr qsizetype shownLength = 10000;
 
 QString letters(qsizetype length)
 {
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 
         QWidget* box = w->findChild<QWidget*>(control);
-        const QString shown = letters(Shown) + QChar(0x2026);
+        const QString shown = letters(shownLength) + QChar(0x2026);
         QCOMPARE(box->property(field == QLatin1String("adres") ? "plainText" : "text").toString(), shown);
         QVERIFY2(
             box->toolTip().startsWith(QStringLiteral("Показаны первые 10\u00A0000 знаков из 1\u00A0000\u00A0000.")),
@@ -88,8 +88,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<qsizetype>("length");
         QTest::addColumn<bool>("editable");
-        QTest::newRow("at the limit: shown whole") << Shown << true;
-        QTest::newRow("one more: shown cut") << Shown + 1 << false;
+        QTest::newRow("at the limit: shown whole") << shownLength << true;
+        QTest::newRow("one more: shown cut") << shownLength + 1 << false;
         QTest::newRow("a million: shown cut") << qsizetype(1000000) << false;
     }
     void anAddressShownCutIsNotEdited()

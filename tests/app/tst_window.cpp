@@ -32,8 +32,8 @@
 namespace {
 
 // The window's two faces, each metric-compatible with the one it was drawn in.
-const QString Tnr = QStringLiteral("Liberation Serif");
-const QString Sans = QStringLiteral("Liberation Sans");
+const QString serifFamily = QStringLiteral("Liberation Serif");
+const QString sansFamily = QStringLiteral("Liberation Sans");
 
 // A desktop colour scheme with light text on dark surfaces, as a dark
 // theme gives it to every program.
@@ -200,61 +200,61 @@ private Q_SLOTS:
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(kind) << g << family << px << bold
                                 << shown << text;
         };
-        row("MMVD", "QPlainTextEdit", {32, 0, 321, 97}, Tnr, 17, false, true,
+        row("MMVD", "QPlainTextEdit", {32, 0, 321, 97}, serifFamily, 17, false, true,
             "КРЭ РОССИИ\nУПРАВЛЕНИЕ МИНИСТЕРСТВА \nОРДЕВИНСКИХ\nПО ТАЛЬВИНСКОЙ ОБЛАСТИ\nЦентр финансового обеспечения\n");
-        row("LbCPO", "QLabel", {64, 96, 0, 0}, Tnr, 17, true, true, "Отдел пенсионного обслуживания");
-        row("Memo2", "QPlainTextEdit", {72, 112, 257, 17}, Sans, 11, false, true,
+        row("LbCPO", "QLabel", {64, 96, 0, 0}, serifFamily, 17, true, true, "Отдел пенсионного обслуживания");
+        row("Memo2", "QPlainTextEdit", {72, 112, 257, 17}, sansFamily, 11, false, true,
             "990077 г. Тальвинск ул. Свирельная д. 23\n\n");
-        row("Lbdata", "QLabel", {142, 128, 0, 0}, Tnr, 13, false, true, QString());
-        row("Lb48", "QLabel", {200, 128, 0, 0}, Tnr, 13, false, true, "48/");
-        row("DBEDelo1", "QLineEdit", {216, 128, 33, 19}, Tnr, 13, false, true, QString());
-        row("DBENampns", "QLineEdit", {488, 8, 265, 19}, Tnr, 16, false, true, QString());
-        row("DBMemo1", "QPlainTextEdit", {488, 32, 265, 49}, Tnr, 16, false, true, QString());
-        row("DBEind", "QLineEdit", {488, 80, 265, 19}, Tnr, 16, false, true, QString());
-        row("LbPEN", "QLabel", {176, 176, 0, 0}, Tnr, 19, false, true, "Центр пенсионного обслуживания ЛСК по Тальвинской области");
-        row("LbSUM", "QLabel", {112, 208, 0, 0}, Tnr, 19, false, true, "сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам");
-        row("Label1", "QLabel", {112, 240, 0, 0}, Tnr, 19, false, true, "необходимо представить в наш адрес следующие документы: ");
-        row("Mem", "QPlainTextEdit", {104, 272, 105, 113}, Tnr, 19, false, true, QString());
-        row("Lbrod", "QLabel", {16, 144, 0, 0}, Sans, 11, false, false, "- заверенную копию свидительства о рождении ребенка (детей);");
-        row("Lbtrud", "QLabel", {360, 144, 0, 0}, Sans, 11, false, false, "- заверенную копию трудовой книжки;");
-        row("Lbobz", "QLabel", {360, 128, 0, 0}, Sans, 11, false, false, "- заполненное обязательство (прилагается);");
-        row("MPFot", "QPlainTextEdit", {24, 152, 665, 89}, Sans, 11, false, false,
+        row("Lbdata", "QLabel", {142, 128, 0, 0}, serifFamily, 13, false, true, QString());
+        row("Lb48", "QLabel", {200, 128, 0, 0}, serifFamily, 13, false, true, "48/");
+        row("DBEDelo1", "QLineEdit", {216, 128, 33, 19}, serifFamily, 13, false, true, QString());
+        row("DBENampns", "QLineEdit", {488, 8, 265, 19}, serifFamily, 16, false, true, QString());
+        row("DBMemo1", "QPlainTextEdit", {488, 32, 265, 49}, serifFamily, 16, false, true, QString());
+        row("DBEind", "QLineEdit", {488, 80, 265, 19}, serifFamily, 16, false, true, QString());
+        row("LbPEN", "QLabel", {176, 176, 0, 0}, serifFamily, 19, false, true, "Центр пенсионного обслуживания ЛСК по Тальвинской области");
+        row("LbSUM", "QLabel", {112, 208, 0, 0}, serifFamily, 19, false, true, "сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам");
+        row("Label1", "QLabel", {112, 240, 0, 0}, serifFamily, 19, false, true, "необходимо представить в наш адрес следующие документы: ");
+        row("Mem", "QPlainTextEdit", {104, 272, 105, 113}, serifFamily, 19, false, true, QString());
+        row("Lbrod", "QLabel", {16, 144, 0, 0}, sansFamily, 11, false, false, "- заверенную копию свидительства о рождении ребенка (детей);");
+        row("Lbtrud", "QLabel", {360, 144, 0, 0}, sansFamily, 11, false, false, "- заверенную копию трудовой книжки;");
+        row("Lbobz", "QLabel", {360, 128, 0, 0}, sansFamily, 11, false, false, "- заполненное обязательство (прилагается);");
+        row("MPFot", "QPlainTextEdit", {24, 152, 665, 89}, sansFamily, 11, false, false,
             "- выписку из лицевого счета застрахованного лица (за данной выпиской обращаться в \n"
             "орган пенсионного фонда России по месту жительства);\n");
-        row("MPFr", "QPlainTextEdit", {32, 144, 545, 89}, Sans, 11, false, false,
+        row("MPFr", "QPlainTextEdit", {32, 144, 545, 89}, sansFamily, 11, false, false,
             "- справку из органа пенсионного фонда России по месту жительства о том, что Вашему \n"
             "ребенку (детям) не выплачивается пенсия (пособие) по линии ПФ;\n");
-        row("Much", "QPlainTextEdit", {8, 288, 449, 89}, Sans, 11, false, false,
+        row("Much", "QPlainTextEdit", {8, 288, 449, 89}, sansFamily, 11, false, false,
             "- справку из учебного заведения на ребенка (детей) старше 18 лет с указанием даты \n"
             "окончания учебного заведения.\n"
             "!!! Указанную справку в дальнейшем необходимо представлять ежегодно в марте и \n"
             "сентябре в отдел пенсионного обслуживания ЦФО ГКРЭ России по Тальвинской \n"
             "области.\n");
-        row("Mins", "QPlainTextEdit", {8, 360, 729, 73}, Sans, 11, false, false,
+        row("Mins", "QPlainTextEdit", {8, 360, 729, 73}, sansFamily, 11, false, false,
             "\n\n\n\nСпециалист" + QString(107, QLatin1Char(' ')) + "\n");
-        row("MemBox", "QPlainTextEdit", {0, 288, 745, 89}, Sans, 11, false, false, QString());
-        row("PFIO", "QFrame", {296, 184, 200, 80}, Sans, 11, false, true, QString());
-        row("Label3", "QLabel", {1, 1, 200, 21}, Tnr, 19, false, true, "Поиск по Ф.И.О.");
-        row("BBOk", "QPushButton", {32, 40, 49, 25}, Sans, 11, false, true, "Да");
-        row("BBNo", "QPushButton", {120, 40, 49, 25}, Sans, 11, false, true, "Нет");
-        row("PFIO1", "QFrame", {304, 168, 185, 89}, Sans, 11, false, false, QString());
-        row("LbFIO", "QLabel", {32, 8, 0, 0}, Tnr, 19, false, true, "Введите Ф.И.О.");
-        row("EditFIO", "QLineEdit", {4, 32, 177, 19}, Sans, 11, false, true, QString());
-        row("BBFIO", "QPushButton", {60, 60, 75, 25}, Sans, 11, false, true, "Найти");
-        row("DBFIO", "QTableView", {224, 264, 345, 120}, Sans, 11, false, false, QString());
-        row("Panel1", "QFrame", {0, 459, 780, 70}, Sans, 11, false, true, QString());
-        row("Lboutput", "QLabel", {0, 0, 0, 0}, Tnr, 16, false, true, "Введите номер пенсионного дела");
-        row("Edinput", "QLineEdit", {0, 24, 97, 19}, Sans, 11, false, true, QString());
-        row("bbFind", "QPushButton", {128, 21, 97, 25}, Sans, 11, false, true, "Найти");
-        row("CBrod", "QCheckBox", {240, 6, 129, 17}, Sans, 11, false, true, "Свид-во о рождении");
-        row("CBtrud", "QCheckBox", {240, 26, 129, 17}, Sans, 11, false, true, "Трудовая книжка");
-        row("CBobz", "QCheckBox", {240, 48, 129, 17}, Sans, 11, false, true, "Обязательство");
-        row("CBPF", "QCheckBox", {384, 6, 129, 17}, Sans, 11, false, true, "ПФ-отчисления");
-        row("CBPFr", "QCheckBox", {384, 26, 129, 17}, Sans, 11, false, true, "ПФ на ребенка");
-        row("CBuch", "QCheckBox", {384, 48, 129, 17}, Sans, 11, false, true, "Учебное заведение");
-        row("BBEdit", "QPushButton", {544, 8, 97, 25}, Sans, 11, false, true, "Редактировать");
-        row("BBPrint", "QPushButton", {544, 40, 97, 25}, Sans, 11, false, true, "Печатать");
-        row("bbclose", "QPushButton", {664, 24, 89, 25}, Sans, 11, false, true, "&Закрыть");
+        row("MemBox", "QPlainTextEdit", {0, 288, 745, 89}, sansFamily, 11, false, false, QString());
+        row("PFIO", "QFrame", {296, 184, 200, 80}, sansFamily, 11, false, true, QString());
+        row("Label3", "QLabel", {1, 1, 200, 21}, serifFamily, 19, false, true, "Поиск по Ф.И.О.");
+        row("BBOk", "QPushButton", {32, 40, 49, 25}, sansFamily, 11, false, true, "Да");
+        row("BBNo", "QPushButton", {120, 40, 49, 25}, sansFamily, 11, false, true, "Нет");
+        row("PFIO1", "QFrame", {304, 168, 185, 89}, sansFamily, 11, false, false, QString());
+        row("LbFIO", "QLabel", {32, 8, 0, 0}, serifFamily, 19, false, true, "Введите Ф.И.О.");
+        row("EditFIO", "QLineEdit", {4, 32, 177, 19}, sansFamily, 11, false, true, QString());
+        row("BBFIO", "QPushButton", {60, 60, 75, 25}, sansFamily, 11, false, true, "Найти");
+        row("DBFIO", "QTableView", {224, 264, 345, 120}, sansFamily, 11, false, false, QString());
+        row("Panel1", "QFrame", {0, 459, 780, 70}, sansFamily, 11, false, true, QString());
+        row("Lboutput", "QLabel", {0, 0, 0, 0}, serifFamily, 16, false, true, "Введите номер пенсионного дела");
+        row("Edinput", "QLineEdit", {0, 24, 97, 19}, sansFamily, 11, false, true, QString());
+        row("bbFind", "QPushButton", {128, 21, 97, 25}, sansFamily, 11, false, true, "Найти");
+        row("CBrod", "QCheckBox", {240, 6, 129, 17}, sansFamily, 11, false, true, "Свид-во о рождении");
+        row("CBtrud", "QCheckBox", {240, 26, 129, 17}, sansFamily, 11, false, true, "Трудовая книжка");
+        row("CBobz", "QCheckBox", {240, 48, 129, 17}, sansFamily, 11, false, true, "Обязательство");
+        row("CBPF", "QCheckBox", {384, 6, 129, 17}, sansFamily, 11, false, true, "ПФ-отчисления");
+        row("CBPFr", "QCheckBox", {384, 26, 129, 17}, sansFamily, 11, false, true, "ПФ на ребенка");
+        row("CBuch", "QCheckBox", {384, 48, 129, 17}, sansFamily, 11, false, true, "Учебное заведение");
+        row("BBEdit", "QPushButton", {544, 8, 97, 25}, sansFamily, 11, false, true, "Редактировать");
+        row("BBPrint", "QPushButton", {544, 40, 97, 25}, sansFamily, 11, false, true, "Печатать");
+        row("bbclose", "QPushButton", {664, 24, 89, 25}, sansFamily, 11, false, true, "&Закрыть");
     }
     void controlsAsDefined()
     {
@@ -297,9 +297,9 @@ private Q_SLOTS:
     {
         QWidget window;
         QFont sans;
-        sans.setFamilies({Sans});
+        sans.setFamilies({sansFamily});
         QFont serif;
-        serif.setFamilies({Tnr});
+        serif.setFamilies({serifFamily});
         FontListener* own = nullptr;
         FontListener* inherits = nullptr;
         FontListener* noHeight = nullptr;
@@ -321,8 +321,8 @@ private Q_SLOTS:
         QCOMPARE(inherits->heard, QList<int>{});
         QCOMPARE(noHeight->heard, QList<int>{11});
         QCOMPARE(window.font().pixelSize(), 11);
-        QCOMPARE(own->font().family(), Tnr);
-        QCOMPARE(inherits->font().family(), Sans);
+        QCOMPARE(own->font().family(), serifFamily);
+        QCOMPARE(inherits->font().family(), sansFamily);
         QCOMPARE(inherits->font().pixelSize(), 11);
     }
 

@@ -34,15 +34,15 @@
 
 namespace {
 
-constexpr size_t MostLines = 48;
-constexpr size_t LongestValue = 40;
+constexpr size_t mostLines = 48;
+constexpr size_t longestValue = 40;
 
 struct Layout {
     std::string nameType = "TEXT";
     std::string collation;
     bool nameIndexAlone = false;
     std::string numberType = "INTEGER";
-    int entriesBeforeSeeking = lookup::DefaultEntriesBeforeSeeking;
+    int entriesBeforeSeeking = lookup::defaultEntriesBeforeSeeking;
 };
 
 struct Search {
@@ -159,7 +159,7 @@ void insertCard(sqlite3* db, std::string_view line, std::vector<std::string>& na
 {
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO cartN VALUES (?1, ?2, 'адрес', '1')", -1, &insert, nullptr);
-    const std::string value(line.substr(std::min<size_t>(2, line.size()), LongestValue));
+    const std::string value(line.substr(std::min<size_t>(2, line.size()), longestValue));
     bindNumber(insert, 1, line.size() > 1 ? line[1] : '0');
     if (line[0] == 't' || line[0] == 'b')
         names.push_back(value);
@@ -321,7 +321,7 @@ void compareSearch(sqlite3* db, lookup::SearchHint& hint, const Search& search)
     // The pensioner query as the program runs it on SQLite: its text and
     // limit, its values bound as the Qt driver binds them, the hint given first.
     const std::string query
-        = (lookup::sqlitePensionerQuerySql() + QStringLiteral("\nLIMIT %1").arg(lookup::PensionerRowLimit))
+        = (lookup::sqlitePensionerQuerySql() + QStringLiteral("\nLIMIT %1").arg(lookup::pensionerRowLimit))
               .toStdString();
     const QVariant pattern = QString::fromUtf8(search.pattern.data(), qsizetype(search.pattern.size()));
     hint = lookup::searchHintFor({search.number, pattern});
@@ -344,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> lines;
-    for (size_t start = 0; start <= input.size() && lines.size() < MostLines;) {
+    for (size_t start = 0; start <= input.size() && lines.size() < mostLines;) {
         const size_t end = std::min(input.find('\n', start), input.size());
         lines.push_back(input.substr(start, end - start));
         start = end + 1;
@@ -363,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         if (line[0] == '?')
             searches.push_back({searchedNumber(line.size() > 1 ? line[1] : ' '),
-                                std::string(line.substr(std::min<size_t>(2, line.size()), LongestValue))});
+                                std::string(line.substr(std::min<size_t>(2, line.size()), longestValue))});
         else
             insertCard(db, line, names);
     }

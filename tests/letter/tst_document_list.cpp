@@ -12,19 +12,19 @@
 
 namespace {
 
-const QString Rod = QStringLiteral("- заверенную копию свидительства о рождении ребенка (детей);");
-const QString Trud = QStringLiteral("- заверенную копию трудовой книжки;");
-const QString Obz = QStringLiteral("- заполненное обязательство (прилагается);");
+const QString rod = QStringLiteral("- заверенную копию свидительства о рождении ребенка (детей);");
+const QString trud = QStringLiteral("- заверенную копию трудовой книжки;");
+const QString obz = QStringLiteral("- заполненное обязательство (прилагается);");
 const QStringList PFot{QStringLiteral("- выписку из лицевого счета застрахованного лица (за данной выпиской обращаться в "),
                        QStringLiteral("орган пенсионного фонда России по месту жительства);")};
 const QStringList PFr{QStringLiteral("- справку из органа пенсионного фонда России по месту жительства о том, что Вашему "),
                       QStringLiteral("ребенку (детям) не выплачивается пенсия (пособие) по линии ПФ;")};
-const QStringList Uch{QStringLiteral("- справку из учебного заведения на ребенка (детей) старше 18 лет с указанием даты "),
+const QStringList uch{QStringLiteral("- справку из учебного заведения на ребенка (детей) старше 18 лет с указанием даты "),
                       QStringLiteral("окончания учебного заведения."),
                       QStringLiteral("!!! Указанную справку в дальнейшем необходимо представлять ежегодно в марте и "),
                       QStringLiteral("сентябре в отдел пенсионного обслуживания ЦФО ГКРЭ России по Тальвинской "),
                       QStringLiteral("области.")};
-const QStringList Signature{QString(), QString(), QString(), QString(),
+const QStringList signature{QString(), QString(), QString(), QString(),
                             QStringLiteral("Специалист") + QString(107, QLatin1Char(' '))};
 
 // The lines a shown QPlainTextEdit lays its text out in.
@@ -68,21 +68,21 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("ticked"); // in the order they are ticked
         QTest::addColumn<QString>("freeText");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("nothing") << QStringList{} << "" << Signature;
+        QTest::newRow("nothing") << QStringList{} << "" << signature;
         QTest::newRow("all six, two lines of free text")
             << QStringList{"CBuch", "CBPFr", "CBPF", "CBobz", "CBtrud", "CBrod"} << "Первая строка\nВторая"
-            << (QStringList{Rod, Trud, Obz} + PFot + PFr + Uch + QStringList{"Первая строка", "Вторая"} + Signature);
-        QTest::newRow("only the school") << QStringList{"CBuch"} << "" << Uch + Signature;
+            << (QStringList{rod, trud, obz} + PFot + PFr + uch + QStringList{"Первая строка", "Вторая"} + signature);
+        QTest::newRow("only the school") << QStringList{"CBuch"} << "" << uch + signature;
         QTest::newRow("fund statement, then birth") << QStringList{"CBPF", "CBrod"} << ""
-                                                    << QStringList{Rod} + PFot + Signature;
+                                                    << QStringList{rod} + PFot + signature;
         QTest::newRow("birth, then fund statement") << QStringList{"CBrod", "CBPF"} << ""
-                                                    << QStringList{Rod} + PFot + Signature;
+                                                    << QStringList{rod} + PFot + signature;
         QTest::newRow("left column before the right, not tab order") << QStringList{"CBuch", "CBobz"} << ""
-                                                                     << QStringList{Obz} + Uch + Signature;
-        QTest::newRow("one word and a line break") << QStringList{} << "Слово\n" << QStringList{"Слово"} + Signature;
-        QTest::newRow("a lone line break") << QStringList{} << "\n" << QStringList{QString()} + Signature;
+                                                                     << QStringList{obz} + uch + signature;
+        QTest::newRow("one word and a line break") << QStringList{} << "Слово\n" << QStringList{"Слово"} + signature;
+        QTest::newRow("a lone line break") << QStringList{} << "\n" << QStringList{QString()} + signature;
         QTest::newRow("blank lines and trailing blanks stay") << QStringList{} << "a  \n\nb"
-                                                              << QStringList{"a  ", "", "b"} + Signature;
+                                                              << QStringList{"a  ", "", "b"} + signature;
     }
     void ticksAndFreeText()
     {
@@ -106,7 +106,7 @@ private Q_SLOTS:
         w.window.Mem->setPlainText(QStringLiteral("Ещё"));
         const QStringList first = w.print();
         QCOMPARE(w.print(), first);
-        QCOMPARE(first, (QStringList{Trud, "Ещё"} + Signature));
+        QCOMPARE(first, (QStringList{trud, "Ещё"} + signature));
         QVERIFY(w.window.CBtrud->isChecked());
         QCOMPARE(w.window.Mem->toPlainText(), QStringLiteral("Ещё"));
     }

@@ -33,7 +33,7 @@ using namespace lookup;
 
 namespace {
 
-const QString PensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
+const QString pensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
                                             "FROM cartN\n"
                                             "WHERE (delo=:PD OR nampns LIKE :PF) \n"
                                             "ORDER BY nampns");
@@ -42,7 +42,7 @@ const QString PensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
 struct Source {
     explicit Source(const QString& database)
         : connection(QStringLiteral("ADOCon"), database),
-          query(connection, QStringLiteral("ADOcart"), PensionerSql, 5)
+          query(connection, QStringLiteral("ADOcart"), pensionerSql, 5)
     {
     }
     void search(const QVariant& pd, const QString& pf)
@@ -178,7 +178,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<int>("count");
-        QTest::newRow("the window's query") << PensionerSql << 2;
+        QTest::newRow("the window's query") << pensionerSql << 2;
         QTest::newRow("none") << QStringLiteral("SELECT delo FROM cartN") << 0;
         QTest::newRow("digits and underscores, one at the very end")
             << QStringLiteral("SELECT delo FROM cartN WHERE delo=:_d1 OR nampns LIKE :N_2 OR delo=:x") << 3;

@@ -115,7 +115,7 @@ QByteArray fileContents(const QString& path)
 class TestCards : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void generatorRepeatsItselfForASeed();
     void generatedCardsAreWellFormed();
     void aFewCaseNumbersAreShared();

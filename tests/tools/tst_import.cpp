@@ -106,7 +106,7 @@ QStringList filesIn(const QString& folder)
     return QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-const QByteArray CardsHeader = "delo,nampns,adres,pstind\n";
+const QByteArray cardsHeader = "delo,nampns,adres,pstind\n";
 
 QString rowOf(const Card& card)
 {
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString csv = dir.filePath(QStringLiteral("cards.csv"));
         writeFile(csv,
-                  CardsHeader
+                  cardsHeader
                       + "1,\"Иванов Иван\",\"ул. Лесная, д. 1\r\nг. Тальвинск\",\"990001\"\n"
                         ",\"Без Номера\",\"а\",\"990002\"\n"
                         "0,\"Нулёв\",\"б\",\"990003\"\n"
@@ -303,7 +303,7 @@ private Q_SLOTS:
         CardFolder data(sampleCards());
         const QByteArray before = fileDigest(data.database());
         const QString csv = data.folder() + QStringLiteral("/cards.csv");
-        writeFile(csv, CardsHeader + "1,\"А\",\"б\",\"1\"\n" + delo + ",\"В\",\"г\",\"2\"\n3,\"Д\",\"е\",\"3\"\n");
+        writeFile(csv, cardsHeader + "1,\"А\",\"б\",\"1\"\n" + delo + ",\"В\",\"г\",\"2\"\n3,\"Д\",\"е\",\"3\"\n");
         const ToolRun run = importTool({csv, data.database()});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(QStringLiteral("1 row refused: the case number (delo) is not a whole number")),
@@ -340,22 +340,22 @@ private Q_SLOTS:
             << QByteArray() << "column Photo holds binary data, not what nampns takes";
         QTest::newRow("a code page iconv does not know")
             << employees + QStringList{"--charset", "CP9999"} << QByteArray() << "--charset CP9999: not a code page";
-        QTest::newRow("a quote left open") << QStringList{} << CardsHeader + "1,\"А\",\"б\n\n"
+        QTest::newRow("a quote left open") << QStringList{} << cardsHeader + "1,\"А\",\"б\n\n"
                                            << "cards.csv, line 4: a quoted field that never ends (it begins on line 2)";
-        QTest::newRow("text after a closing quote") << QStringList{} << CardsHeader + "1,\"А\"x,\"б\",\"1\"\n"
+        QTest::newRow("text after a closing quote") << QStringList{} << cardsHeader + "1,\"А\"x,\"б\",\"1\"\n"
                                                     << "cards.csv, line 2: text after the closing quote of a field";
-        QTest::newRow("a field short") << QStringList{} << CardsHeader + "1,\"А\",\"б\",\"1\"\n2,\"В\",\"г\"\n"
+        QTest::newRow("a field short") << QStringList{} << cardsHeader + "1,\"А\",\"б\",\"1\"\n2,\"В\",\"г\"\n"
                                        << "cards.csv, row 2 (line 3): 3 fields where the header names 4 columns";
-        QTest::newRow("not UTF-8") << QStringList{} << CardsHeader + "1,\"\xc8\xe2\xe0\xed\xee\xe2\",\"б\",\"1\"\n"
+        QTest::newRow("not UTF-8") << QStringList{} << cardsHeader + "1,\"\xc8\xe2\xe0\xed\xee\xe2\",\"б\",\"1\"\n"
                                    << "row 1 (line 2): the nampns column is not UTF-8 text";
         QTest::newRow("a column missing") << QStringList{} << QByteArray("delo,nampns,adres\n1,\"А\",\"б\"\n")
                                           << "header line: no column pstind (there are: delo, nampns, adres)";
         QTest::newRow("a column twice") << QStringList{} << QByteArray("Delo,DELO,nampns,adres,pstind\n")
                                         << "column delo is not one name: Delo and DELO";
-        QTest::newRow("--table for a CSV file") << QStringList{"--table", "cartN"} << CardsHeader
+        QTest::newRow("--table for a CSV file") << QStringList{"--table", "cartN"} << cardsHeader
                                                 << "cards.csv is not an Access file, and --table and --charset are";
         QTest::newRow("an empty file") << QStringList{} << QByteArray("") << "cards.csv: the file is empty";
-        QTest::newRow("no cards") << QStringList{} << CardsHeader << "cards.csv holds no cards: ";
+        QTest::newRow("no cards") << QStringList{} << cardsHeader << "cards.csv holds no cards: ";
     }
     void importsThatFail()
     {
@@ -461,7 +461,7 @@ private Q_SLOTS:
 
         QTemporaryDir elsewhere;
         const QString csv = elsewhere.filePath(QStringLiteral("cards.csv"));
-        writeFile(csv, CardsHeader + "1,\"А\",\"б\",\"1\"\n");
+        writeFile(csv, cardsHeader + "1,\"А\",\"б\",\"1\"\n");
         const ToolRun run = importTool({csv, folder.filePath(target)});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(says) && run.errors.count(QLatin1Char('\n')) == 1, qPrintable(run.errors));
@@ -495,7 +495,7 @@ private Q_SLOTS:
                 QVERIFY(chown(qPrintable(database), 4321, 4322) == 0);
         }
         const QString csv = dir.filePath(QStringLiteral("cards.csv"));
-        writeFile(csv, CardsHeader + "1,\"А\",\"б\",\"1\"\n");
+        writeFile(csv, cardsHeader + "1,\"А\",\"б\",\"1\"\n");
         const mode_t umaskBefore = umask(077);
         const ToolRun run = importTool({csv, database});
         umask(umaskBefore);
@@ -522,7 +522,7 @@ private Q_SLOTS:
         // after making the new file.
         const int writer = open(qPrintable(pipe), O_WRONLY);
         QVERIFY(writer >= 0);
-        const QByteArray some = CardsHeader + "1,\"А\",\"б\",\"1\"\n";
+        const QByteArray some = cardsHeader + "1,\"А\",\"б\",\"1\"\n";
         QVERIFY(write(writer, some.constData(), static_cast<size_t>(some.size())) == some.size());
         QCOMPARE(filesIn(data.folder()).size(), 3); // carta.db, cards.csv and the new file
         kill(static_cast<pid_t>(tool.processId()), SIGTERM);
@@ -550,7 +550,7 @@ private Q_SLOTS:
         QCOMPARE(search(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));
 
         const QString csv = data.folder() + QStringLiteral("/cards.csv");
-        writeFile(csv, CardsHeader + "4711,\"Новикова Мария Сергеевна\",\"ул. Новая, д. 1\",\"990002\"\n");
+        writeFile(csv, cardsHeader + "4711,\"Новикова Мария Сергеевна\",\"ул. Новая, д. 1\",\"990002\"\n");
         const ToolRun run = importTool({csv, data.database()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(query.fieldValue(QStringLiteral("nampns")).toString(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));

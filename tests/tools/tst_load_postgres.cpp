@@ -232,7 +232,7 @@ private Q_SLOTS:
         lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
         lookup::indexPensionerTable(connection);
         lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
-                               lookup::PensionerRowLimit);
+                               lookup::pensionerRowLimit);
         query.setParameter(0, 0);
         query.setParameter(1, pattern);
         query.open();
@@ -281,7 +281,7 @@ private Q_SLOTS:
         lookup::AdoConnection connection(QStringLiteral("ADOCon"), uri);
         lookup::indexPensionerTable(connection);
         lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
-                               lookup::PensionerRowLimit);
+                               lookup::pensionerRowLimit);
         QStringList found;
         for (const QString& pattern : {QStringLiteral("ёж%"), QStringLiteral("ИВ%")}) {
             query.setParameter(0, 0);

@@ -65,7 +65,7 @@ void readCardFile(const std::filesystem::path& file,
     // A view or a table without rowid has none: its rows are named by position alone.
     sqlite3_stmt* rawRow = nullptr;
     const std::string columns = common::cardtable::columnList();
-    const std::string from = " FROM " + std::string(common::cardtable::Name);
+    const std::string from = " FROM " + std::string(common::cardtable::sqliteTableName);
     const bool withRowid
         = sqlite3_prepare_v2(db.get(), ("SELECT " + columns + ", rowid" + from).c_str(), -1, &rawRow, nullptr)
         == SQLITE_OK;

@@ -17,9 +17,9 @@ inline const auto kCreateCardIndexes = common::cardtable::createIndexes(common::
 // INSERT INTO cartN (delo, nampns, adres, pstind) VALUES (?1, ?2, ?3, ?4)
 inline const std::string kInsertCard = [] {
     std::string values;
-    for (std::size_t i = 1; i <= common::cardtable::Columns.size(); ++i)
+    for (std::size_t i = 1; i <= common::cardtable::tableColumns.size(); ++i)
         values += (i > 1 ? ", ?" : "?") + std::to_string(i);
-    return "INSERT INTO " + std::string(common::cardtable::Name) + " (" + common::cardtable::columnList() + ") VALUES ("
+    return "INSERT INTO " + std::string(common::cardtable::sqliteTableName) + " (" + common::cardtable::columnList() + ") VALUES ("
         + values + ")";
 }();
 

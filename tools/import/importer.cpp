@@ -43,7 +43,7 @@ std::unique_ptr<RowSource> openSource(const ImportOptions& options)
     if (!pipe && looksLikeAccessFile(options.source))
         return std::make_unique<MdbSource>(
             options.source,
-            MdbSourceOptions{options.table.value_or(std::string(common::cardtable::Name)), options.columns,
+            MdbSourceOptions{options.table.value_or(std::string(common::cardtable::sqliteTableName)), options.columns,
                              options.charset.value_or("CP1251")});
     if (!pipe && beginsWith(options.source, std::string_view("SQLite format 3", 16)))
         throw ImportError(options.source + " is an SQLite database: the tool reads Access and CSV files");

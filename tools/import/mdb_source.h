@@ -17,7 +17,7 @@ struct S_MdbTableDef;
 namespace nadbavka::import {
 
 struct MdbSourceOptions {
-    std::string table = std::string(common::cardtable::Name);
+    std::string table = std::string(common::cardtable::sqliteTableName);
     std::array<std::string, 4> columns; // the source column of each card column
     std::string jet3Charset = "CP1251"; // a name iconv knows
 };

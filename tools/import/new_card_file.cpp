@@ -101,7 +101,7 @@ void checkCardFile(const std::filesystem::path& file, long long cards)
     firstValue("PRAGMA mmap_size=2147418112");
     if (const std::string said = firstValue("PRAGMA integrity_check"); said != "ok")
         fail("PRAGMA integrity_check says " + said);
-    const std::string table(common::cardtable::Name);
+    const std::string table(common::cardtable::sqliteTableName);
     if (const std::string count = firstValue(("SELECT count(*) FROM " + table).c_str()); count != std::to_string(cards))
         fail(table + " holds " + count + " cards where the source has " + std::to_string(cards) + " rows");
     if (const std::string mode = firstValue("PRAGMA journal_mode"); mode != "delete")

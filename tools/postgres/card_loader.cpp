@@ -37,7 +37,7 @@ void CardLoader::createTable()
     const std::string schema = session_.identifier(options_.schema);
     session_.exec("CREATE SCHEMA IF NOT EXISTS " + schema, "making the schema");
     session_.exec("SET LOCAL search_path = " + schema, "choosing the schema");
-    const std::string table(common::cardtable::PostgresName);
+    const std::string table(common::cardtable::postgresTableName);
     const std::string exists
         = session_.scalar("SELECT to_regclass('" + table + "') IS NOT NULL", "looking for " + table);
     if (exists == "t" && !options_.replace)
@@ -68,7 +68,7 @@ void CardLoader::grantReaders()
         const std::string who = session_.identifier(role);
         session_.exec("GRANT USAGE ON SCHEMA " + session_.identifier(options_.schema) + " TO " + who,
                       "letting " + role + " into the schema");
-        session_.exec("GRANT SELECT ON " + std::string(common::cardtable::PostgresName) + " TO " + who,
+        session_.exec("GRANT SELECT ON " + std::string(common::cardtable::postgresTableName) + " TO " + who,
                       "letting " + role + " read the table");
     }
 }
@@ -82,7 +82,7 @@ LoadSummary CardLoader::finish()
     for (const std::string& sql : kCreateCardIndexes)
         session_.exec(sql, "building the indexes");
     grantReaders();
-    session_.exec("ANALYZE " + std::string(common::cardtable::PostgresName), "gathering the planner's statistics");
+    session_.exec("ANALYZE " + std::string(common::cardtable::postgresTableName), "gathering the planner's statistics");
     session_.exec("COMMIT", "committing");
     finished_ = true;
     return summary_;

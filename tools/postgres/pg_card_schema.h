@@ -69,7 +69,7 @@ inline const std::array<std::string, 5> kCreateCardTable = {
 // row by row. The case number's is a card file's; the two for the name
 // take the place of a card file's cartN_nampns.
 inline const std::array<std::string, 3> kCreateCardIndexes = {
-    common::cardtable::createIndex(common::cardtable::Dialect::Postgres, common::cardtable::CaseNumberIndex),
+    common::cardtable::createIndex(common::cardtable::Dialect::Postgres, common::cardtable::caseNumberIndex),
     std::string{"CREATE INDEX cartn_nampns_folded ON cartn\n"
                 "  ((translate(lower(nampns_nfc(nampns::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
     std::string{"CREATE INDEX cartn_nampns_order ON cartn (nampns)\n"
@@ -78,12 +78,12 @@ inline const std::array<std::string, 3> kCreateCardIndexes = {
 
 // Drops the table, the domain with its LIKE, and the names' NFC.
 inline const std::array<std::string, 3> kDropCardTable = {
-    "DROP TABLE IF EXISTS " + std::string(common::cardtable::PostgresName),
+    "DROP TABLE IF EXISTS " + std::string(common::cardtable::postgresTableName),
     std::string{"DROP DOMAIN IF EXISTS nampns_text CASCADE"},
     std::string{"DROP FUNCTION IF EXISTS nampns_nfc(text)"},
 };
 
 inline const std::string kCopyCards
-    = "COPY " + std::string(common::cardtable::PostgresName) + " (" + common::cardtable::columnList() + ") FROM STDIN";
+    = "COPY " + std::string(common::cardtable::postgresTableName) + " (" + common::cardtable::columnList() + ") FROM STDIN";
 
 }  // namespace nadbavka::pgcards

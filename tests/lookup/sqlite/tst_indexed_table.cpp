@@ -54,7 +54,7 @@ WHERE ((typeof(delo) IN ('integer', 'real') AND delo = :PD)
 ORDER BY nampns
 LIMIT 5)";
 
-const char* const Indexes = "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns, delo);";
+const char* const bothIndexes = "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns, delo);";
 
 QStringList patterns()
 {
@@ -185,7 +185,7 @@ QStringList programRows(AdoQuery& query, const QVariant& pd, const QString& pf)
 
 QString limited(const QString& sql)
 {
-    return sql + QStringLiteral("\nLIMIT %1").arg(PensionerRowLimit);
+    return sql + QStringLiteral("\nLIMIT %1").arg(pensionerRowLimit);
 }
 
 int plainTableWarnings = 0;
@@ -207,9 +207,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("plainBecause"); // empty: the walk serves the file
         const QString rows = QString::fromUtf8(AwkwardRows);
-        const QString indexes = QString::fromUtf8(Indexes);
+        const QString indexes = QString::fromUtf8(bothIndexes);
         const auto file = [&](const char* name, const QString& nampns, const QString& because = {},
-                              const QString& index = QString::fromUtf8(Indexes), const QString& before = {},
+                              const QString& index = QString::fromUtf8(bothIndexes), const QString& before = {},
                               const QString& delo = QStringLiteral("INTEGER")) {
             QTest::newRow(name) << before + "CREATE TABLE cartN (delo " + delo + ", nampns " + nampns
                     + ", adres TEXT, pstind TEXT);" + rows
@@ -276,7 +276,7 @@ private Q_SLOTS:
         previousHandler = qInstallMessageHandler(countWarnings);
         AdoConnection connection(QStringLiteral("ADOCon"), path);
         indexPensionerTable(connection);
-        AdoQuery query(connection, QStringLiteral("ADOcart"), pensionerQuerySql(), PensionerRowLimit);
+        AdoQuery query(connection, QStringLiteral("ADOcart"), pensionerQuerySql(), pensionerRowLimit);
         connection.open();
         connection.close();
         connection.open(); // said once, not at every open
@@ -319,7 +319,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("cards");
         const QString decomposed = QStringLiteral("Е\u0308жиков%");
         for (const auto& [kind, indexes] :
-             {std::pair{"indexed", QString::fromUtf8(Indexes)}, std::pair{"plain", QString()}}) {
+             {std::pair{"indexed", QString::fromUtf8(bothIndexes)}, std::pair{"plain", QString()}}) {
             const auto row = [&](const char* name, const QString& pattern, const QList<int>& cards) {
                 QTest::addRow("%s, %s", kind, name) << indexes << pattern << cards;
             };
@@ -349,7 +349,7 @@ private Q_SLOTS:
                      + indexes);
         AdoConnection connection(QStringLiteral("ADOCon"), path);
         indexPensionerTable(connection);
-        AdoQuery query(connection, QStringLiteral("ADOcart"), pensionerQuerySql(), PensionerRowLimit);
+        AdoQuery query(connection, QStringLiteral("ADOcart"), pensionerQuerySql(), pensionerRowLimit);
         QList<int> found;
         for (const QString& row : programRows(query, QVariant(0), pattern))
             found << row.section(QLatin1Char('|'), 0, 0).section(QLatin1Char(':'), 1).toInt();
