@@ -58,8 +58,7 @@ bool Application::loadRussianTranslation(QCoreApplication& app)
         return false;
     }
     // The translator installed last is asked first.
-    return QCoreApplication::installTranslator(translator)
-        && QCoreApplication::installTranslator(new CyrillicOk(&app));
+    return QCoreApplication::installTranslator(translator) && QCoreApplication::installTranslator(new CyrillicOk(&app));
 }
 
 } // namespace app

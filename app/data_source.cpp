@@ -37,11 +37,10 @@ void DataSource::bindGrid(QTableView* grid, lookup::GridColumnsModel* columns)
 {
     grid_ = grid;
     grid->setModel(columns);
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                if (current.isValid())
-                    query_.setCurrentRow(current.row());
-            });
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid())
+            query_.setCurrentRow(current.row());
+    });
 }
 
 void DataSource::remap()

@@ -181,6 +181,9 @@ private:
 
 } // namespace
 
-void behaveAsMaskedBox(QLineEdit* edit) { new MaskedBox(edit); }
+void behaveAsMaskedBox(QLineEdit* edit)
+{
+    new MaskedBox(edit);
+}
 
 } // namespace app

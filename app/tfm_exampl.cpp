@@ -28,8 +28,7 @@
 
 namespace app {
 
-TfmExampl::TfmExampl(const Definition& ownDefinition, const Locations& locations, QWidget* parent)
-    : QWidget(parent)
+TfmExampl::TfmExampl(const Definition& ownDefinition, const Locations& locations, QWidget* parent) : QWidget(parent)
 {
     registerDefinitionResources();
     {
@@ -126,17 +125,35 @@ void TfmExampl::FormActivate(QObject*)
     Lbdata->adjustSize();
 }
 
-void TfmExampl::FormClose(QObject*, CloseAction&) { ADOcart->close(); }
+void TfmExampl::FormClose(QObject*, CloseAction&)
+{
+    ADOcart->close();
+}
 
-void TfmExampl::bbFindClick(QObject*) { search_->byCaseNumber(); }
+void TfmExampl::bbFindClick(QObject*)
+{
+    search_->byCaseNumber();
+}
 
-void TfmExampl::BBFIOClick(QObject*) { search_->byName(); }
+void TfmExampl::BBFIOClick(QObject*)
+{
+    search_->byName();
+}
 
-void TfmExampl::BBOkClick(QObject*) { search_->answerYes(); }
+void TfmExampl::BBOkClick(QObject*)
+{
+    search_->answerYes();
+}
 
-void TfmExampl::BBNoClick(QObject*) { search_->answerNo(); }
+void TfmExampl::BBNoClick(QObject*)
+{
+    search_->answerNo();
+}
 
-void TfmExampl::DBFIODblClick(QObject*) { search_->takeFromGrid(); }
+void TfmExampl::DBFIODblClick(QObject*)
+{
+    search_->takeFromGrid();
+}
 
 void TfmExampl::BBEditClick(QObject*)
 {
@@ -152,10 +169,19 @@ void TfmExampl::BBPrintClick(QObject*)
     letter::printLetter(*ADOcart, *documents_, *Rv, Edinput);
 }
 
-void TfmExampl::ConOpen(report::CustomConnection& Connection) { letter::openDocumentRows(Connection, *documents_); }
+void TfmExampl::ConOpen(report::CustomConnection& Connection)
+{
+    letter::openDocumentRows(Connection, *documents_);
+}
 
-void TfmExampl::ConGetCols(report::CustomConnection& Connection) { letter::declareDocumentColumns(Connection); }
+void TfmExampl::ConGetCols(report::CustomConnection& Connection)
+{
+    letter::declareDocumentColumns(Connection);
+}
 
-void TfmExampl::ConGetRow(report::CustomConnection& Connection) { letter::writeDocumentRow(Connection, *documents_); }
+void TfmExampl::ConGetRow(report::CustomConnection& Connection)
+{
+    letter::writeDocumentRow(Connection, *documents_);
+}
 
 } // namespace app

@@ -25,12 +25,18 @@ using Search = BenchSearch;
 
 constexpr std::uint64_t kSeed = 7; // the SQLite benchmark's cards
 
-QString server() { return qEnvironmentVariable("NADBAVKA_BENCH_POSTGRES"); }
+QString server()
+{
+    return qEnvironmentVariable("NADBAVKA_BENCH_POSTGRES");
+}
 QString databaseName(int cards, bool citext)
 {
     return QStringLiteral("nadbavka_bench_%1%2").arg(citext ? QStringLiteral("citext_") : QString()).arg(cards);
 }
-std::string conninfo(const QString& database) { return (server() + QLatin1Char('/') + database).toStdString(); }
+std::string conninfo(const QString& database)
+{
+    return (server() + QLatin1Char('/') + database).toStdString();
+}
 
 // The case number of the card in the middle of the generated sequence.
 qlonglong existingCaseNumber(int cards)
@@ -112,7 +118,10 @@ void measure(benchmark::State& state, int cards, Search search, bool citext, dou
                key(cards, search, citext));
 }
 
-std::vector<int> sizes() { return benchSizes(QStringLiteral("100000,1000000")); }
+std::vector<int> sizes()
+{
+    return benchSizes(QStringLiteral("100000,1000000"));
+}
 
 void registerAll()
 {
@@ -123,13 +132,15 @@ void registerAll()
             makeCitextCopy(cards);
         const double existing = double(existingCaseNumber(cards));
         for (const Search& search : benchSearches()) {
-            const std::string name =
-                QStringLiteral("postgres/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
+            const std::string name
+                = QStringLiteral("postgres/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
             const double pd = search.byCaseNumber && !search.missing ? existing : 0.0;
             benchmark::RegisterBenchmark((name + "/ours").c_str(), measure, cards, search, false, pd)
-                ->Unit(benchmark::kMillisecond)->MinTime(0.3);
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
             benchmark::RegisterBenchmark((name + "/citext").c_str(), measure, cards, search, true, pd)
-                ->Unit(benchmark::kMillisecond)->Iterations(cards >= 1000000 ? 3 : 10);
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(cards >= 1000000 ? 3 : 10);
         }
     }
 }

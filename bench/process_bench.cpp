@@ -17,9 +17,15 @@
 
 namespace {
 
-QString program(const char* name) { return QStringLiteral(NADBAVKA_BENCH_BIN_DIR "/") + QString::fromLatin1(name); }
+QString program(const char* name)
+{
+    return QStringLiteral(NADBAVKA_BENCH_BIN_DIR "/") + QString::fromLatin1(name);
+}
 
-std::string text(const QString& s) { return s.toStdString(); }
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
 
 void runAndRecord(benchmark::State& state, const QString& key, const std::vector<std::string>& command,
                   const char* expected)
@@ -57,7 +63,9 @@ void registerAll()
     const auto add = [](const std::string& name, const QString& key, std::vector<std::string> command,
                         const char* expected, int iterations) {
         benchmark::RegisterBenchmark(name.c_str(), runAndRecord, key, command, expected)
-            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(iterations);
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(iterations);
     };
     add("process/start-up/ours", "startup|ours", {text(program("bench_startup")), text(startupData)}, "activated", 15);
     add("process/start-up/bare Qt controls", "startup|controls", {text(program("bench_bare_controls"))}, "activated",
@@ -81,7 +89,8 @@ void registerAll()
     }
     for (const int pages : {50, 100, 200}) {
         const std::string rows = std::to_string(pages * 46);
-        add("process/report of about " + std::to_string(pages) + " pages/ours", QStringLiteral("pages%1|ours").arg(pages),
+        add("process/report of about " + std::to_string(pages) + " pages/ours",
+            QStringLiteral("pages%1|ours").arg(pages),
             {text(program("bench_letter_pdf")), NADBAVKA_LETTER_PROJECT, text(pdf), rows}, "pages", 3);
     }
 }
@@ -94,7 +103,10 @@ void line(const char* what, double ours, double floor, double oursPeak, double f
                 oursPeak, floorPeak, qPrintable(target));
 }
 
-QString within(bool met, const char* target) { return (met ? QStringLiteral("met (") : QStringLiteral("MISSED (")) + QString::fromLatin1(target) + ")"; }
+QString within(bool met, const char* target)
+{
+    return (met ? QStringLiteral("met (") : QStringLiteral("MISSED (")) + QString::fromLatin1(target) + ")";
+}
 
 // The letter's margin over LibreOffice, or why there is none this run.
 QString besideLibreOffice(double ours, double libreOffice)

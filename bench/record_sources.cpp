@@ -66,7 +66,10 @@ lookup::AdoQuery& recordSourceOn(const QString& connectionString)
     return *source.query;
 }
 
-void closeRecordSources() { sources().clear(); }
+void closeRecordSources()
+{
+    sources().clear();
+}
 
 namespace {
 
@@ -97,7 +100,8 @@ void timeSearch(benchmark::State& state, lookup::AdoQuery& query, const BenchSea
 std::vector<int> benchSizes(const QString& byDefault)
 {
     std::vector<int> all;
-    for (const QString& size : qEnvironmentVariable("NADBAVKA_BENCH_SIZES", byDefault).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& size :
+         qEnvironmentVariable("NADBAVKA_BENCH_SIZES", byDefault).split(QLatin1Char(','), Qt::SkipEmptyParts))
         all.push_back(size.toInt());
     return all;
 }

@@ -34,8 +34,8 @@ void ours(benchmark::State& state, int cards, Search search, QString database)
 
 void tool(benchmark::State& state, int cards, Search search, QString database, bool notIndexed)
 {
-    const QString sql = literalPensionerQuery(caseNumberFor(search, database), search.pattern, notIndexed,
-                                              lookup::pensionerRowLimit);
+    const QString sql
+        = literalPensionerQuery(caseNumberFor(search, database), search.pattern, notIndexed, lookup::pensionerRowLimit);
     const std::vector<double> times = sqliteToolTimes(database, sql, int(state.max_iterations));
     Results::instance().addAll(key(cards, search, notIndexed ? "scan" : "tool"), times);
     size_t i = 0;
@@ -43,7 +43,10 @@ void tool(benchmark::State& state, int cards, Search search, QString database, b
         state.SetIterationTime(times.empty() ? 0 : times[i++ % times.size()]);
 }
 
-std::vector<int> sizes() { return benchSizes(QStringLiteral("10000,100000,1000000")); }
+std::vector<int> sizes()
+{
+    return benchSizes(QStringLiteral("10000,100000,1000000"));
+}
 
 std::vector<Search> searches()
 {
@@ -57,14 +60,19 @@ void registerAll(const QString& folder)
     for (const int cards : sizes()) {
         const QString database = benchDatabase(folder, cards);
         for (const Search& search : searches()) {
-            const std::string name = QStringLiteral("search/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
+            const std::string name
+                = QStringLiteral("search/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
             benchmark::RegisterBenchmark((name + "/ours").c_str(), ours, cards, search, database)
                 ->Unit(benchmark::kMillisecond)
                 ->MinTime(cards >= 1000000 ? 1.0 : 0.3);
             benchmark::RegisterBenchmark((name + "/sqlite3 same SQL").c_str(), tool, cards, search, database, false)
-                ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(cards >= 1000000 ? 5 : 15);
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(cards >= 1000000 ? 5 : 15);
             benchmark::RegisterBenchmark((name + "/sqlite3 table scan").c_str(), tool, cards, search, database, true)
-                ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(cards >= 1000000 ? 5 : 15);
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(cards >= 1000000 ? 5 : 15);
         }
     }
 }

@@ -78,7 +78,10 @@ AdoConnection::~AdoConnection()
     close();
 }
 
-void AdoConnection::checkStatement(const QString& sql) { checks_ << sql; }
+void AdoConnection::checkStatement(const QString& sql)
+{
+    checks_ << sql;
+}
 
 void AdoConnection::runOnSqliteAs(const QString& statement, const QString& instead)
 {
@@ -111,7 +114,10 @@ bool AdoConnection::isOpen() const
     return QSqlDatabase::contains(qtName_) && QSqlDatabase::database(qtName_, false).isOpen();
 }
 
-QSqlDatabase AdoConnection::database() const { return QSqlDatabase::database(qtName_, false); }
+QSqlDatabase AdoConnection::database() const
+{
+    return QSqlDatabase::database(qtName_, false);
+}
 
 void AdoConnection::fail(const QString& text)
 {
@@ -160,12 +166,13 @@ void AdoConnection::open()
     {
         // Qt removes a connection only once no handle to it is left.
         QSqlDatabase db = target_.engine == DatabaseTarget::Engine::Sqlite
-                            ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName_)
-                            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
+            ? QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), qtName_)
+            : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), qtName_);
         if (!db.isValid())
             problem = QStringLiteral("нет драйвера базы данных %1 (пакет libqt6sql6-%2)")
-                          .arg(db.driverName(), target_.engine == DatabaseTarget::Engine::Sqlite ? QStringLiteral("sqlite")
-                                                                                                 : QStringLiteral("psql"));
+                          .arg(db.driverName(),
+                               target_.engine == DatabaseTarget::Engine::Sqlite ? QStringLiteral("sqlite")
+                                                                                : QStringLiteral("psql"));
         else if (target_.engine == DatabaseTarget::Engine::Sqlite)
             problem = openSqlite(db);
         else
@@ -201,7 +208,8 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     db.setDatabaseName(target_.path);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open())
-        return QStringLiteral("не удалось открыть базу данных «%1»: %2").arg(target_.path, sqlErrorText(db.lastError()));
+        return QStringLiteral("не удалось открыть базу данных «%1»: %2")
+            .arg(target_.path, sqlErrorText(db.lastError()));
     sqlite3* handle = sqliteHandle(db);
     if (handle)
         sqlite3_busy_handler(handle, waitWhileLocked, &waits_);
@@ -251,7 +259,8 @@ QString AdoConnection::openPostgres(QSqlDatabase& db)
                              .arg(connectTimeout)
                              .arg(statementTimeoutMs));
     if (!db.open())
-        return QStringLiteral("не удалось подключиться к базе данных %1: %2").arg(target_.describe(), sqlErrorText(db.lastError()));
+        return QStringLiteral("не удалось подключиться к базе данных %1: %2")
+            .arg(target_.describe(), sqlErrorText(db.lastError()));
     watchServer();
     return {};
 }
@@ -271,9 +280,9 @@ bool AdoConnection::fileReplaced() const
     if (target_.engine != DatabaseTarget::Engine::Sqlite)
         return false;
     struct stat info {};
-    return ::stat(QFile::encodeName(target_.path).constData(), &info) != 0
-        || info.st_dev != fileDevice_ || info.st_ino != fileInode_ || info.st_size != fileSize_
-        || info.st_mtim.tv_sec != fileModified_.tv_sec || info.st_mtim.tv_nsec != fileModified_.tv_nsec;
+    return ::stat(QFile::encodeName(target_.path).constData(), &info) != 0 || info.st_dev != fileDevice_
+        || info.st_ino != fileInode_ || info.st_size != fileSize_ || info.st_mtim.tv_sec != fileModified_.tv_sec
+        || info.st_mtim.tv_nsec != fileModified_.tv_nsec;
 }
 
 void AdoConnection::ensureOpen()

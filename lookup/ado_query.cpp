@@ -11,8 +11,14 @@
 namespace lookup {
 namespace {
 
-bool startsName(QChar c) { return c == u'_' || (c.unicode() < 128 && c.isLetter()); }
-bool continuesName(QChar c) { return startsName(c) || (c.unicode() < 128 && c.isDigit()); }
+bool startsName(QChar c)
+{
+    return c == u'_' || (c.unicode() < 128 && c.isLetter());
+}
+bool continuesName(QChar c)
+{
+    return startsName(c) || (c.unicode() < 128 && c.isDigit());
+}
 
 // A marker is ':' and a Latin name, as in ":PD". Scanned by hand: a
 // regular expression here would bring its compiler into every start.
@@ -33,13 +39,8 @@ int countMarkers(const QString& sql)
 
 AdoQuery::AdoQuery(AdoConnection& connection, const QString& componentName, const QString& sql, int maxRecords,
                    QObject* parent)
-    : QObject(parent),
-      connection_(connection),
-      component_(componentName),
-      sql_(sql),
-      maxRecords_(maxRecords),
-      parameters_(static_cast<size_t>(countMarkers(sql))),
-      records_(new RecordSet(this))
+    : QObject(parent), connection_(connection), component_(componentName), sql_(sql), maxRecords_(maxRecords),
+      parameters_(static_cast<size_t>(countMarkers(sql))), records_(new RecordSet(this))
 {
     connection_.checkStatement(limitedSql());
 }
@@ -64,7 +65,10 @@ QString AdoQuery::limitedSql() const
     return maxRecords_ > 0 ? sql + QStringLiteral("\nLIMIT %1").arg(maxRecords_) : sql;
 }
 
-void AdoQuery::fail(const QString& text) const { throw DataError(component_, text); }
+void AdoQuery::fail(const QString& text) const
+{
+    throw DataError(component_, text);
+}
 
 void AdoQuery::open()
 {

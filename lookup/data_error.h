@@ -14,8 +14,7 @@ public:
 // name in front, "ADOcart: ...".
 class DataError : public Error {
 public:
-    DataError(const QString& component, const QString& text)
-        : Error(component + QStringLiteral(": ") + text) {}
+    DataError(const QString& component, const QString& text) : Error(component + QStringLiteral(": ") + text) {}
 };
 
 // A value that cannot be turned into the type asked for.

@@ -17,10 +17,12 @@ DatabaseTarget parsePostgres(const QString& text)
     target.database = url.path().mid(1);
     target.user = url.userName();
     if (!url.isValid() || target.database.isEmpty() || target.database.contains(QLatin1Char('/')))
-        throw Error(QStringLiteral("Строка подключения к базе данных «%1» не читается: нужна форма postgresql://пользователь@сервер:порт/база")
+        throw Error(QStringLiteral("Строка подключения к базе данных «%1» не читается: нужна форма "
+                                   "postgresql://пользователь@сервер:порт/база")
                         .arg(url.toDisplayString(QUrl::RemovePassword)));
     if (!url.password().isEmpty())
-        throw Error(QStringLiteral("Строка подключения к базе данных не должна содержать пароль: его берут из ~/.pgpass"));
+        throw Error(
+            QStringLiteral("Строка подключения к базе данных не должна содержать пароль: его берут из ~/.pgpass"));
     return target;
 }
 

@@ -12,8 +12,8 @@ struct DatabaseTarget {
     enum class Engine { Sqlite, Postgres };
 
     Engine engine = Engine::Sqlite;
-    QString path;     // SQLite
-    QString host;     // PostgreSQL
+    QString path; // SQLite
+    QString host; // PostgreSQL
     int port = 5432;
     QString database;
     QString user;

@@ -14,7 +14,10 @@ namespace {
     throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Copies the digits starting at pos into out; returns how many there were.
 qsizetype takeDigits(const QString& s, qsizetype& pos, qsizetype end, std::string& out)

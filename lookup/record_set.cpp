@@ -15,7 +15,10 @@ void RecordSet::reset(QStringList columns, std::vector<Row> rows)
     endResetModel();
 }
 
-void RecordSet::clear() { reset({}, {}); }
+void RecordSet::clear()
+{
+    reset({}, {});
+}
 
 int RecordSet::columnOf(const QString& name) const
 {

@@ -12,7 +12,8 @@ bool pointsIntoTheStatement(const QString& line, bool afterStatementLine)
 {
     if (line.startsWith(QLatin1String("LINE ")))
         return true;
-    return afterStatementLine && !line.isEmpty() && line.count(QLatin1Char('^')) + line.count(QLatin1Char(' ')) == line.size();
+    return afterStatementLine && !line.isEmpty()
+        && line.count(QLatin1Char('^')) + line.count(QLatin1Char(' ')) == line.size();
 }
 
 } // namespace
@@ -23,7 +24,8 @@ QString sqlErrorText(const QSqlError& error)
     bool afterStatementLine = false;
     for (const QString& raw : error.text().split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
-        const bool drop = line.isEmpty() || line == QLatin1String("()") || pointsIntoTheStatement(line, afterStatementLine);
+        const bool drop
+            = line.isEmpty() || line == QLatin1String("()") || pointsIntoTheStatement(line, afterStatementLine);
         afterStatementLine = line.startsWith(QLatin1String("LINE "));
         if (!drop)
             kept << line;

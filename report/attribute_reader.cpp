@@ -12,7 +12,8 @@ AttributeReader::AttributeReader(const QString& element, const QXmlStreamAttribu
 {
     for (const QXmlStreamAttribute& attribute : attributes_) {
         bool known = false;
-        for (const char* name : allowed) known = known || attribute.qualifiedName() == QLatin1String(name);
+        for (const char* name : allowed)
+            known = known || attribute.qualifiedName() == QLatin1String(name);
         if (!known) {
             failAt(source_.attribute(tagEnd_, attribute.qualifiedName().toString()),
                    QStringLiteral("unknown attribute \"%1\"").arg(attribute.qualifiedName()));
@@ -20,14 +21,20 @@ AttributeReader::AttributeReader(const QString& element, const QXmlStreamAttribu
     }
 }
 
-bool AttributeReader::has(const char* name) const { return attributes_.hasAttribute(QLatin1String(name)); }
+bool AttributeReader::has(const char* name) const
+{
+    return attributes_.hasAttribute(QLatin1String(name));
+}
 
-QString AttributeReader::text(const char* name, const QString& fallback) const {
-    if (!has(name)) return fallback;
+QString AttributeReader::text(const char* name, const QString& fallback) const
+{
+    if (!has(name))
+        return fallback;
     return attributes_.value(QLatin1String(name)).toString();
 }
 
-QString AttributeReader::required(const char* name) const {
+QString AttributeReader::required(const char* name) const
+{
     const QString value = text(name);
     if (value.isEmpty()) {
         failAt(name, QStringLiteral("the attribute \"%1\" is missing or empty").arg(QLatin1String(name)));
@@ -35,8 +42,10 @@ QString AttributeReader::required(const char* name) const {
     return value;
 }
 
-double AttributeReader::number(const char* name, double min, double max, double fallback) const {
-    if (!has(name)) return fallback;
+double AttributeReader::number(const char* name, double min, double max, double fallback) const
+{
+    if (!has(name))
+        return fallback;
     const QString value = text(name);
     bool ok = false;
     const double result = value.toDouble(&ok);
@@ -46,12 +55,15 @@ double AttributeReader::number(const char* name, double min, double max, double 
     return result;
 }
 
-double AttributeReader::requiredNumber(const char* name, double min, double max) const {
-    if (!has(name)) fail(QStringLiteral("the attribute \"%1\" is missing").arg(QLatin1String(name)));
+double AttributeReader::requiredNumber(const char* name, double min, double max) const
+{
+    if (!has(name))
+        fail(QStringLiteral("the attribute \"%1\" is missing").arg(QLatin1String(name)));
     return number(name, min, max, 0.0);
 }
 
-bool AttributeReader::boolean(const char* name, bool fallback) const {
+bool AttributeReader::boolean(const char* name, bool fallback) const
+{
     return choice<bool>(name, {{"true", true}, {"false", false}}, fallback);
 }
 
@@ -80,7 +92,8 @@ void AttributeReader::failAt(SourcePos pos, const QString& what) const
     throw ProjectSyntaxError(pos, QStringLiteral("<%1>: %2").arg(element_, what));
 }
 
-void AttributeReader::failValue(const char* name, const QString& value, const QString& expected) const {
+void AttributeReader::failValue(const char* name, const QString& value, const QString& expected) const
+{
     failAt(name,
            QStringLiteral("the attribute \"%1\" has the value \"%2\"; expected %3")
                .arg(QLatin1String(name), value.left(40), expected));

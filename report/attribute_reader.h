@@ -27,12 +27,15 @@ public:
     double requiredNumber(const char* name, double min, double max) const;
     bool boolean(const char* name, bool fallback) const;
 
-    template <typename T>
-    T choice(const char* name, std::initializer_list<std::pair<const char*, T>> choices, T fallback) const {
-        if (!has(name)) return fallback;
+    template<typename T>
+    T choice(const char* name, std::initializer_list<std::pair<const char*, T>> choices, T fallback) const
+    {
+        if (!has(name))
+            return fallback;
         const QString value = text(name);
         for (const auto& [word, result] : choices) {
-            if (value == QLatin1String(word)) return result;
+            if (value == QLatin1String(word))
+                return result;
         }
         failValue(name, value, listOf(choices));
     }
@@ -45,10 +48,11 @@ public:
     [[noreturn]] void failAt(const char* name, const QString& what) const;
 
 private:
-    template <typename T>
-    static QString listOf(std::initializer_list<std::pair<const char*, T>> choices) {
+    template<typename T> static QString listOf(std::initializer_list<std::pair<const char*, T>> choices)
+    {
         QStringList words;
-        for (const auto& choice : choices) words << QLatin1String(choice.first);
+        for (const auto& choice : choices)
+            words << QLatin1String(choice.first);
         return words.join(QStringLiteral(", "));
     }
     [[noreturn]] void failValue(const char* name, const QString& value, const QString& expected) const;

@@ -83,10 +83,11 @@ void requirePrintServer()
         unreachable(calls);
 }
 
-int submitPdfJob(const QString& printer, const QString& pdfPath, const QString& title) {
+int submitPdfJob(const QString& printer, const QString& pdfPath, const QString& title)
+{
     const CupsCalls& calls = cups();
-    const int job = calls.printFile(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
-                                    pdfPath.toLocal8Bit().constData(), title.toUtf8().constData(), 0, nullptr);
+    const int job = calls.printFile(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), pdfPath.toLocal8Bit().constData(),
+                                    title.toUtf8().constData(), 0, nullptr);
     if (job > 0)
         return job;
     const QString reason = QString::fromUtf8(calls.lastError());

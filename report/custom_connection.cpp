@@ -22,40 +22,58 @@ void CustomConnection::writeStrData(const QString& formatted, const QString& nat
     row_[writeCursor_++] = formatted.isEmpty() ? native : formatted;
 }
 
-void CustomConnection::setDataRows(int rows) { dataRows_ = rows; }
+void CustomConnection::setDataRows(int rows)
+{
+    dataRows_ = rows;
+}
 
 void CustomConnection::open()
 {
     call(onOpen);
 }
 
-void CustomConnection::getCols() {
+void CustomConnection::getCols()
+{
     fields_.clear();
     call(onGetCols);
 }
 
-void CustomConnection::first() { dataIndex_ = 0; }
+void CustomConnection::first()
+{
+    dataIndex_ = 0;
+}
 
-bool CustomConnection::eof() const { return dataIndex_ >= dataRows_; }
+bool CustomConnection::eof() const
+{
+    return dataIndex_ >= dataRows_;
+}
 
-void CustomConnection::next() { ++dataIndex_; }
+void CustomConnection::next()
+{
+    ++dataIndex_;
+}
 
-void CustomConnection::getRow() {
+void CustomConnection::getRow()
+{
     // A value the handler does not write stays an empty field.
     row_ = QStringList(qsizetype(fields_.size()));
     writeCursor_ = 0;
     call(onGetRow);
 }
 
-int CustomConnection::fieldIndex(const QString& name) const {
+int CustomConnection::fieldIndex(const QString& name) const
+{
     for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
     }
     return -1;
 }
 
-void CustomConnection::call(const Handler& handler) {
-    if (handler) handler(*this);
+void CustomConnection::call(const Handler& handler)
+{
+    if (handler)
+        handler(*this);
 }
 
 } // namespace report

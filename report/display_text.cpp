@@ -8,9 +8,11 @@
 namespace report {
 namespace {
 
-QStringView withoutTrailingBlanks(QStringView line) {
+QStringView withoutTrailingBlanks(QStringView line)
+{
     qsizetype end = line.size();
-    while (end > 0 && (line[end - 1] == u' ' || line[end - 1] == u'\t')) --end;
+    while (end > 0 && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
+        --end;
     return line.left(end);
 }
 
@@ -79,7 +81,8 @@ private:
 
 } // namespace
 
-QString displayText(const QString& value) {
+QString displayText(const QString& value)
+{
     QString result;
     result.reserve(value.size());
     qsizetype start = 0; // of the current line in result

@@ -29,19 +29,24 @@ struct LaidBand {
 
 class PageBuilder {
 public:
-    explicit PageBuilder(const BuildInput& input)
-        : in_(input), report_(input.report), today_(formatToday(QString())) {
+    explicit PageBuilder(const BuildInput& input) : in_(input), report_(input.report), today_(formatToday(QString()))
+    {
         out_.layout = report_.page;
         out_.fonts = input.project.fonts;
         out_.paragraphs = input.project.paragraphs;
-        for (const ImageFile& image : input.project.images) out_.images.push_back(image.image);
+        for (const ImageFile& image : input.project.images)
+            out_.images.push_back(image.image);
     }
 
-    PageList build() {
+    PageList build()
+    {
         startPage();
-        if (report_.title.present) place(report_.title, nullptr);
-        if (report_.detail.present) placeDetailRows();
-        if (report_.summary.present) place(report_.summary, nullptr);
+        if (report_.title.present)
+            place(report_.title, nullptr);
+        if (report_.detail.present)
+            placeDetailRows();
+        if (report_.summary.present)
+            place(report_.summary, nullptr);
         finishPage();
         fillPageCounts();
         return std::move(out_);
@@ -52,12 +57,14 @@ private:
     double footerTop() const { return pageHeight() - report_.margins.bottom() - report_.pageFooter.height; }
     double bodyTop() const { return report_.margins.top() + report_.pageHeader.height; }
 
-    void startPage() {
+    void startPage()
+    {
         if (out_.pageCount() >= BuildLimits::maxPages) {
             throw ReportError(QStringLiteral("The report has more than %1 pages").arg(BuildLimits::maxPages));
         }
         out_.pages.emplace_back();
-        if (in_.onPageStarted) in_.onPageStarted(out_.pageCount());
+        if (in_.onPageStarted)
+            in_.onPageStarted(out_.pageCount());
         cursor_ = report_.margins.top();
         if (report_.pageHeader.present)
             emitBand(layOut(report_.pageHeader, nullptr), cursor_);
@@ -65,7 +72,8 @@ private:
         pageHasBody_ = false;
     }
 
-    void finishPage() {
+    void finishPage()
+    {
         if (report_.pageFooter.present)
             emitBand(layOut(report_.pageFooter, nullptr), footerTop());
     }
@@ -86,7 +94,8 @@ private:
         pageHasBody_ = true;
     }
 
-    void placeDetailRows() {
+    void placeDetailRows()
+    {
         CustomConnection* connection = in_.findConnection ? in_.findConnection(report_.detailConnection) : nullptr;
         if (!connection) {
             throw ReportError(QStringLiteral("The data connection \"%1\" was not found").arg(report_.detailConnection));
@@ -129,7 +138,8 @@ private:
             place(std::move(row));
     }
 
-    void resolveFieldColumns(const CustomConnection& connection) {
+    void resolveFieldColumns(const CustomConnection& connection)
+    {
         fieldColumns_.clear();
         for (const Item& item : report_.detail.items) {
             int column = -1;
@@ -229,8 +239,12 @@ private:
         op.height = float(item.rect.height());
         op.lineWidth = float(item.lineWidth);
         switch (item.kind) {
-        case ItemKind::Line: op.kind = PageOp::Kind::Line; break;
-        case ItemKind::Box: op.kind = PageOp::Kind::Box; break;
+        case ItemKind::Line:
+            op.kind = PageOp::Kind::Line;
+            break;
+        case ItemKind::Box:
+            op.kind = PageOp::Kind::Box;
+            break;
         case ItemKind::Image:
             op.kind = PageOp::Kind::Image;
             op.resource = quint16(item.image);
@@ -262,7 +276,8 @@ private:
         }
     }
 
-    QString itemText(const Item& item, const QString& fieldValue) const {
+    QString itemText(const Item& item, const QString& fieldValue) const
+    {
         const QString text = rawText(item, fieldValue);
         return item.collapseBlanks ? collapseBlanks(text) : text;
     }
@@ -270,15 +285,19 @@ private:
     QString rawText(const Item& item, const QString& fieldValue) const
     {
         switch (item.kind) {
-        case ItemKind::Text: return item.value;
-        case ItemKind::Param: return in_.params.value(item.value);
-        case ItemKind::Field: return fieldValue;
+        case ItemKind::Text:
+            return item.value;
+        case ItemKind::Param:
+            return in_.params.value(item.value);
+        case ItemKind::Field:
+            return fieldValue;
         case ItemKind::Date:
             return item.value.isEmpty() && item.dateLocale.isEmpty() ? today_
                                                                      : formatToday(item.value, item.dateLocale);
         case ItemKind::PageNumber:
             return item.value;
-        default: return {};
+        default:
+            return {};
         }
     }
 
@@ -289,17 +308,21 @@ private:
         return format.isEmpty() ? locale.toString(in_.today, QLocale::ShortFormat) : locale.toString(in_.today, format);
     }
 
-    void addOp(PageOp op, bool needsPageCount) {
+    void addOp(PageOp op, bool needsPageCount)
+    {
         if (++opCount_ > BuildLimits::maxOps) {
-            throw ReportError(QStringLiteral("The report has more than %1 drawing operations").arg(BuildLimits::maxOps));
+            throw ReportError(
+                QStringLiteral("The report has more than %1 drawing operations").arg(BuildLimits::maxOps));
         }
         Page& page = out_.pages.back();
-        if (needsPageCount) pageCountOps_.push_back({out_.pages.size() - 1, page.size()});
+        if (needsPageCount)
+            pageCountOps_.push_back({out_.pages.size() - 1, page.size()});
         page.push_back(std::move(op));
     }
 
     // The page count is known only once every page is built.
-    void fillPageCounts() {
+    void fillPageCounts()
+    {
         const QString count = QString::number(out_.pageCount());
         for (const auto& [page, index] : pageCountOps_) {
             out_.pages[page][index].text.replace(QLatin1String("%c"), count);
@@ -321,6 +344,9 @@ private:
 
 } // namespace
 
-PageList buildPages(const BuildInput& input) { return PageBuilder(input).build(); }
+PageList buildPages(const BuildInput& input)
+{
+    return PageBuilder(input).build();
+}
 
 } // namespace report

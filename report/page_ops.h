@@ -20,9 +20,9 @@ struct PageOp {
 
     Kind kind = Kind::Text;
     bool wordWrap = false;
-    quint16 resource = 0;        // font index (text) or image index (image)
-    quint16 alignment = 0;       // Qt::Alignment bits (text)
-    quint16 paragraph = 0;       // text set line by line: 1 + index into PageList::paragraphs; 0: one block
+    quint16 resource = 0;  // font index (text) or image index (image)
+    quint16 alignment = 0; // Qt::Alignment bits (text)
+    quint16 paragraph = 0; // text set line by line: 1 + index into PageList::paragraphs; 0: one block
     float x = 0, y = 0;
     float width = 0, height = 0; // a line runs from (x, y) to (x + width, y + height)
     float lineWidth = 0;         // millimetres (lines and boxes)
@@ -38,7 +38,7 @@ using Page = std::vector<PageOp>;
 // A built report: every page as drawing operations, with the fonts and
 // images they refer to.
 struct PageList {
-    QPageLayout layout;          // page size and orientation, no margins
+    QPageLayout layout; // page size and orientation, no margins
     std::vector<FontDef> fonts;
     std::vector<ParagraphStyle> paragraphs;
     std::vector<QImage> images;

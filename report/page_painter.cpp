@@ -15,13 +15,15 @@ namespace {
 
 constexpr double mmPerInch = 25.4;
 
-QRectF toDevice(const QRectF& mm, double sx, double sy) {
+QRectF toDevice(const QRectF& mm, double sx, double sy)
+{
     return {mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy};
 }
 
 // Line widths are millimetres: Qt's default pen is one device pixel,
 // invisible at printer resolution.
-QPen penFor(const PageOp& op, double pxPerMm) {
+QPen penFor(const PageOp& op, double pxPerMm)
+{
     return QPen(Qt::black, op.lineWidth * pxPerMm, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
@@ -71,11 +73,14 @@ QString asDrawnOn(const QPainter& painter, const QString& text)
 
 } // namespace
 
-PagePainter::PagePainter(const PageList& pages) : pages_(pages) {
-    for (const FontDef& def : pages.fonts) fonts_.push_back(fontFor(def));
+PagePainter::PagePainter(const PageList& pages) : pages_(pages)
+{
+    for (const FontDef& def : pages.fonts)
+        fonts_.push_back(fontFor(def));
 }
 
-void PagePainter::paint(QPainter& painter, int pageIndex) const {
+void PagePainter::paint(QPainter& painter, int pageIndex) const
+{
     const QPaintDevice* device = painter.device();
     const double sx = device->logicalDpiX() / mmPerInch;
     const double sy = device->logicalDpiY() / mmPerInch;
@@ -83,7 +88,9 @@ void PagePainter::paint(QPainter& painter, int pageIndex) const {
     painter.setRenderHint(QPainter::Antialiasing);
     for (const PageOp& op : pages_.pages.at(std::size_t(pageIndex))) {
         switch (op.kind) {
-        case PageOp::Kind::Text: paintText(painter, op, sx, sy); break;
+        case PageOp::Kind::Text:
+            paintText(painter, op, sx, sy);
+            break;
         case PageOp::Kind::Line:
             painter.setPen(penFor(op, sx));
             painter.drawLine(QLineF(op.x * sx, op.y * sy, (op.x + op.width) * sx, (op.y + op.height) * sy));
@@ -101,7 +108,8 @@ void PagePainter::paint(QPainter& painter, int pageIndex) const {
     painter.restore();
 }
 
-void PagePainter::paintText(QPainter& painter, const PageOp& op, double sx, double sy) const {
+void PagePainter::paintText(QPainter& painter, const PageOp& op, double sx, double sy) const
+{
     if (op.paragraph > 0) {
         paintLines(painter, op, sx, sy);
         return;
@@ -109,7 +117,8 @@ void PagePainter::paintText(QPainter& painter, const PageOp& op, double sx, doub
     painter.setFont(fonts_.at(op.resource));
     painter.setPen(Qt::black);
     int flags = int(op.align()) | Qt::TextDontClip;
-    if (op.wordWrap) flags |= Qt::TextWordWrap;
+    if (op.wordWrap)
+        flags |= Qt::TextWordWrap;
     painter.drawText(toDevice(op.rect(), sx, sy), flags, asDrawnOn(painter, displayText(op.text)));
 }
 

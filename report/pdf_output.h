@@ -11,9 +11,9 @@ namespace report {
 
 struct PdfOptions {
     QString title;
-    double scaleX = 1.0;                         // 1.0 = 100 %
+    double scaleX = 1.0; // 1.0 = 100 %
     double scaleY = 1.0;
-    std::function<void(int pageNumber)> onPage;  // before each page is drawn
+    std::function<void(int pageNumber)> onPage; // before each page is drawn
 };
 
 // A PDF file that could not be written, and why (a full disk, say).

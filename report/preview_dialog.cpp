@@ -35,7 +35,8 @@
 namespace report {
 namespace {
 
-QString withPdfSuffix(const QString& path) {
+QString withPdfSuffix(const QString& path)
+{
     return path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive) ? path : path + QStringLiteral(".pdf");
 }
 
@@ -47,12 +48,12 @@ constexpr int wheelNotch = 120;
 
 } // namespace
 
-PreviewDialog::PreviewDialog(std::shared_ptr<const PageList> pages, const SystemSettings& settings,
-                             QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint),
-      pages_(std::move(pages)), settings_(settings), printer_(QPrinter::HighResolution),
-      preview_(nullptr) {
+PreviewDialog::PreviewDialog(std::shared_ptr<const PageList> pages, const SystemSettings& settings, QWidget* parent)
+    : QDialog(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                  | Qt::WindowCloseButtonHint),
+      pages_(std::move(pages)), settings_(settings), printer_(QPrinter::HighResolution), preview_(nullptr)
+{
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(settings_.titlePreview);
     printer_.setOutputFormat(QPrinter::PdfFormat);
@@ -106,7 +107,8 @@ void PreviewDialog::resizeToShowPage()
     resize(std::min(width, available.width()), height);
 }
 
-void PreviewDialog::showEvent(QShowEvent* event) {
+void PreviewDialog::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     Q_EMIT shown();
 }
@@ -127,7 +129,8 @@ bool PreviewDialog::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void PreviewDialog::buildToolBar() {
+void PreviewDialog::buildToolBar()
+{
     bar_ = new QToolBar(this);
     bar_->setObjectName(QStringLiteral("previewToolBar"));
     bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -270,22 +273,26 @@ QAction* PreviewDialog::addButton(QAction* action, Qt::ToolButtonStyle style)
     return bar_->addWidget(button);
 }
 
-void PreviewDialog::paintPages(QPrinter* printer) {
+void PreviewDialog::paintPages(QPrinter* printer)
+{
     QPainter painter(printer);
     const PagePainter pagePainter(*pages_);
     for (int i = 0; i < pages_->pageCount(); ++i) {
-        if (i > 0) printer->newPage();
+        if (i > 0)
+            printer->newPage();
         pagePainter.paint(painter, i);
     }
 }
 
-void PreviewDialog::updateControls() {
+void PreviewDialog::updateControls()
+{
     const QSignalBlocker blocker(pageNumber_);
     pageNumber_->setValue(preview_->currentPage());
     zoom_->setText(QStringLiteral(" %1 % ").arg(std::lround(preview_->zoomFactor() * 100.0)));
 }
 
-void PreviewDialog::goToPage(int page) {
+void PreviewDialog::goToPage(int page)
+{
     preview_->setCurrentPage(std::clamp(page, 1, std::max(1, preview_->pageCount())));
     updateControls();
 }
@@ -316,7 +323,8 @@ void PreviewDialog::printNow()
     }
 }
 
-void PreviewDialog::saveAsPdf() {
+void PreviewDialog::saveAsPdf()
+{
     QFileDialog dialog(this, QStringLiteral("Сохранить в PDF"), pdfSaveFolder(),
                        QStringLiteral("Документы PDF (*.pdf)"));
     dialog.setObjectName(QStringLiteral("savePdfDialog"));
@@ -352,7 +360,8 @@ void PreviewDialog::tell(const QString& line, bool failed)
     status_->show();
 }
 
-void PreviewDialog::warn(const QString& message) {
+void PreviewDialog::warn(const QString& message)
+{
     QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("reportMessage"));
     box.exec();

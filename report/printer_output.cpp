@@ -24,7 +24,8 @@ QString notPrepared(const QString& folder, const QString& reason)
 } // namespace
 
 PrintJob printToDefaultPrinter(const PageList& pages, const SystemSettings& settings,
-                               const std::function<void(int pageNumber)>& onPage) {
+                               const std::function<void(int pageNumber)>& onPage)
+{
     // Without a server Qt finds no printer either: say which of the two it is.
     requirePrintServer();
     // Qt would quietly print into a PDF file when there is no printer.

@@ -39,8 +39,8 @@ struct ParagraphStyle {
 // top-left corner (the left margin and the band's top).
 struct Item {
     ItemKind kind = ItemKind::Text;
-    QRectF rect;                 // a line runs from rect.topLeft() to rect.bottomRight()
-    quint16 font = 0;            // index into Project::fonts
+    QRectF rect;                                            // a line runs from rect.topLeft() to rect.bottomRight()
+    quint16 font = 0;                                       // index into Project::fonts
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop; // AlignJustify: a justified paragraph
     bool wordWrap = false;
     bool grow = false;           // grows downwards to hold its lines; what stands under it moves down
@@ -55,27 +55,27 @@ struct Item {
 
 struct Band {
     bool present = false;
-    double height = 0.0;         // millimetres
+    double height = 0.0; // millimetres
     std::vector<Item> items;
 };
 
 struct Report {
     QString name;
-    QPageLayout page;            // size and orientation, without margins
-    QMarginsF margins;           // millimetres
+    QPageLayout page;  // size and orientation, without margins
+    QMarginsF margins; // millimetres
     Band title;
     Band pageHeader;
     Band detail;
-    QString detailConnection;    // the data connection the detail band repeats over
-    int detailKeepLast = 0;      // the detail band's last rows that stay together on one page
+    QString detailConnection; // the data connection the detail band repeats over
+    int detailKeepLast = 0;   // the detail band's last rows that stay together on one page
     Band summary;
     Band pageFooter;
 };
 
 struct ImageFile {
-    QString path;                // absolute
+    QString path; // absolute
     SourcePos pos;
-    QImage image;                // filled by loadProjectImages()
+    QImage image; // filled by loadProjectImages()
 };
 
 struct Project {

@@ -9,7 +9,8 @@
 
 namespace report {
 
-void loadProjectImages(Project& project) {
+void loadProjectImages(Project& project)
+{
     for (ImageFile& image : project.images) {
         if (!QFileInfo(image.path).isFile()) {
             throw ProjectSyntaxError(image.pos, QStringLiteral("the image file \"%1\" does not exist").arg(image.path));
@@ -17,13 +18,15 @@ void loadProjectImages(Project& project) {
         QImageReader reader(image.path);
         image.image = reader.read();
         if (image.image.isNull()) {
-            throw ProjectSyntaxError(image.pos, QStringLiteral("the file \"%1\" is not an image that can be read: %2")
-                                                    .arg(image.path, reader.errorString()));
+            throw ProjectSyntaxError(image.pos,
+                                     QStringLiteral("the file \"%1\" is not an image that can be read: %2")
+                                         .arg(image.path, reader.errorString()));
         }
     }
 }
 
-Project loadProjectFile(const QString& path) {
+Project loadProjectFile(const QString& path)
+{
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     if (!QFileInfo(fullPath).isFile()) {
         throw ReportError(QStringLiteral("The following reporting project does not exist:\r\"%1\"").arg(fullPath));

@@ -43,7 +43,8 @@ public:
         xml_.setNamespaceProcessing(false);
     }
 
-    Project run() {
+    Project run()
+    {
         readRoot();
         return std::move(project_);
     }
@@ -61,57 +62,74 @@ private:
 
     QString element() const { return xml_.qualifiedName().toString(); }
 
-    AttributeReader attributes(std::initializer_list<const char*> allowed) const {
+    AttributeReader attributes(std::initializer_list<const char*> allowed) const
+    {
         return AttributeReader(element(), xml_.attributes(), source_, allowed);
     }
 
     // Moves to the next child element of the current one; false at its end.
-    bool readChild() {
+    bool readChild()
+    {
         for (;;) {
             switch (xml_.readNext()) {
-            case QXmlStreamReader::StartElement: return true;
-            case QXmlStreamReader::EndElement: return false;
+            case QXmlStreamReader::StartElement:
+                return true;
+            case QXmlStreamReader::EndElement:
+                return false;
             case QXmlStreamReader::Characters:
-                if (!xml_.isWhitespace()) fail(QStringLiteral("unexpected text \"%1\"").arg(xml_.text().left(20)));
+                if (!xml_.isWhitespace())
+                    fail(QStringLiteral("unexpected text \"%1\"").arg(xml_.text().left(20)));
                 break;
-            case QXmlStreamReader::DTD: fail(QStringLiteral("a document type declaration is not allowed"));
-            case QXmlStreamReader::EntityReference: fail(QStringLiteral("entity references are not allowed"));
+            case QXmlStreamReader::DTD:
+                fail(QStringLiteral("a document type declaration is not allowed"));
+            case QXmlStreamReader::EntityReference:
+                fail(QStringLiteral("entity references are not allowed"));
             case QXmlStreamReader::ProcessingInstruction:
                 fail(QStringLiteral("processing instructions are not allowed"));
-            case QXmlStreamReader::Invalid: fail(xml_.errorString());
-            case QXmlStreamReader::EndDocument: fail(QStringLiteral("the file ends too early"));
+            case QXmlStreamReader::Invalid:
+                fail(xml_.errorString());
+            case QXmlStreamReader::EndDocument:
+                fail(QStringLiteral("the file ends too early"));
             case QXmlStreamReader::NoToken:
             case QXmlStreamReader::StartDocument:
-            case QXmlStreamReader::Comment: break;
+            case QXmlStreamReader::Comment:
+                break;
             }
         }
     }
 
-    [[noreturn]] void failUnexpected(const QString& parent) const {
+    [[noreturn]] void failUnexpected(const QString& parent) const
+    {
         fail(QStringLiteral("unknown element <%1> in <%2>").arg(element(), parent));
     }
 
-    void expectNoChildren() {
+    void expectNoChildren()
+    {
         const QString name = element();
-        if (readChild()) fail(QStringLiteral("<%1> cannot contain <%2>").arg(name, element()));
+        if (readChild())
+            fail(QStringLiteral("<%1> cannot contain <%2>").arg(name, element()));
     }
 
-    void readRoot() {
-        if (!readChild()) fail(QStringLiteral("the file holds no <project>"));
+    void readRoot()
+    {
+        if (!readChild())
+            fail(QStringLiteral("the file holds no <project>"));
         if (element() != QLatin1String("project")) {
             fail(QStringLiteral("the file must start with <project>, not <%1>").arg(element()));
         }
         readProject();
         while (!xml_.atEnd()) {
             const auto token = xml_.readNext();
-            if (token == QXmlStreamReader::Invalid) fail(xml_.errorString());
+            if (token == QXmlStreamReader::Invalid)
+                fail(xml_.errorString());
             if (token == QXmlStreamReader::ProcessingInstruction) {
                 fail(QStringLiteral("processing instructions are not allowed"));
             }
         }
     }
 
-    void readProject() {
+    void readProject()
+    {
         const SourcePos pos = here();
         const auto attrs = attributes({"version", "active", "pdf-name"});
         if (attrs.required("version") != QLatin1String("1")) {
@@ -122,27 +140,32 @@ private:
         if (const QString problem = FileNamePattern::problem(project_.pdfName); !problem.isEmpty())
             attrs.failAt("pdf-name", problem);
         while (readChild()) {
-            if (element() != QLatin1String("report")) failUnexpected(QStringLiteral("project"));
+            if (element() != QLatin1String("report"))
+                failUnexpected(QStringLiteral("project"));
             if (int(project_.reports.size()) >= ProjectLimits::maxReports) {
                 fail(QStringLiteral("more than %1 reports").arg(ProjectLimits::maxReports));
             }
             readReport();
         }
-        if (project_.reports.empty()) throw ProjectSyntaxError(pos, QStringLiteral("the project has no <report>"));
+        if (project_.reports.empty())
+            throw ProjectSyntaxError(pos, QStringLiteral("the project has no <report>"));
         if (attrs.has("active"))
             project_.active = reportIndex(attrs.text("active"), attrs.position("active"));
     }
 
-    std::size_t reportIndex(const QString& name, SourcePos pos) const {
+    std::size_t reportIndex(const QString& name, SourcePos pos) const
+    {
         const auto& reports = project_.reports;
-        const auto found = std::find_if(reports.begin(), reports.end(), [&](const Report& r) { return r.name == name; });
+        const auto found
+            = std::find_if(reports.begin(), reports.end(), [&](const Report& r) { return r.name == name; });
         if (found == reports.end()) {
             throw ProjectSyntaxError(pos, QStringLiteral("the active report \"%1\" is not in the project").arg(name));
         }
         return std::size_t(found - reports.begin());
     }
 
-    void readReport() {
+    void readReport()
+    {
         const SourcePos pos = here();
         const auto attrs = attributes({"name", REPORT_FONT_ATTRIBUTES});
         Report report;
@@ -159,7 +182,8 @@ private:
         while (readChild()) {
             const QString name = element();
             if (name == QLatin1String("page")) {
-                if (pageSeen || bandSeen) fail(QStringLiteral("<page> must come once, before the bands"));
+                if (pageSeen || bandSeen)
+                    fail(QStringLiteral("<page> must come once, before the bands"));
                 readPage(report);
                 pageSeen = true;
                 continue;
@@ -171,12 +195,14 @@ private:
         project_.reports.push_back(std::move(report));
     }
 
-    void readPage(Report& report) {
-        const auto attrs = attributes({"size", "width", "height", "orientation", "margin-left", "margin-top",
-                                       "margin-right", "margin-bottom"});
+    void readPage(Report& report)
+    {
+        const auto attrs = attributes(
+            {"size", "width", "height", "orientation", "margin-left", "margin-top", "margin-right", "margin-bottom"});
         QPageSize size(QPageSize::A4);
         if (attrs.has("width") || attrs.has("height")) {
-            if (attrs.has("size")) attrs.fail(QStringLiteral("give either \"size\" or \"width\" and \"height\""));
+            if (attrs.has("size"))
+                attrs.fail(QStringLiteral("give either \"size\" or \"width\" and \"height\""));
             const QSizeF mm(attrs.requiredNumber("width", 10, maxMm), attrs.requiredNumber("height", 10, maxMm));
             size = QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
         } else {
@@ -193,29 +219,37 @@ private:
             QPageLayout::Portrait);
         report.page = QPageLayout(size, orientation, QMarginsF());
         report.margins = QMarginsF(attrs.number("margin-left", 0, 500, 20), attrs.number("margin-top", 0, 500, 20),
-                                   attrs.number("margin-right", 0, 500, 20),
-                                   attrs.number("margin-bottom", 0, 500, 20));
+                                   attrs.number("margin-right", 0, 500, 20), attrs.number("margin-bottom", 0, 500, 20));
         const QSizeF page = report.page.fullRect(QPageLayout::Millimeter).size();
-        if (report.margins.left() + report.margins.right() >= page.width() ||
-            report.margins.top() + report.margins.bottom() >= page.height()) {
+        if (report.margins.left() + report.margins.right() >= page.width()
+            || report.margins.top() + report.margins.bottom() >= page.height()) {
             attrs.fail(QStringLiteral("the margins leave no room on the page"));
         }
         expectNoChildren();
     }
 
-    Band* bandFor(Report& report, const QString& name) {
-        if (name == QLatin1String("title")) return &report.title;
-        if (name == QLatin1String("page-header")) return &report.pageHeader;
-        if (name == QLatin1String("detail")) return &report.detail;
-        if (name == QLatin1String("summary")) return &report.summary;
-        if (name == QLatin1String("page-footer")) return &report.pageFooter;
+    Band* bandFor(Report& report, const QString& name)
+    {
+        if (name == QLatin1String("title"))
+            return &report.title;
+        if (name == QLatin1String("page-header"))
+            return &report.pageHeader;
+        if (name == QLatin1String("detail"))
+            return &report.detail;
+        if (name == QLatin1String("summary"))
+            return &report.summary;
+        if (name == QLatin1String("page-footer"))
+            return &report.pageFooter;
         return nullptr;
     }
 
-    void readBand(Report& report, const QString& name, const FontDef& reportFont) {
+    void readBand(Report& report, const QString& name, const FontDef& reportFont)
+    {
         Band* band = bandFor(report, name);
-        if (!band) failUnexpected(QStringLiteral("report"));
-        if (band->present) fail(QStringLiteral("a second <%1> band").arg(name));
+        if (!band)
+            failUnexpected(QStringLiteral("report"));
+        if (band->present)
+            fail(QStringLiteral("a second <%1> band").arg(name));
         const bool isDetail = band == &report.detail;
         const auto attrs = isDetail ? attributes({"height", "connection", "keep-last", REPORT_FONT_ATTRIBUTES})
                                     : attributes({"height", REPORT_FONT_ATTRIBUTES});
@@ -230,27 +264,33 @@ private:
         const BandContext context{name,         page.width() - report.margins.left() - report.margins.right(),
                                   band->height, readFont(attrs, reportFont),
                                   isDetail,     keepsHeight};
-        while (readChild()) band->items.push_back(readItem(context));
+        while (readChild())
+            band->items.push_back(readItem(context));
     }
 
-    void checkRoomForBody(const Report& report, SourcePos pos) const {
+    void checkRoomForBody(const Report& report, SourcePos pos) const
+    {
         const double pageHeight = report.page.fullRect(QPageLayout::Millimeter).height();
-        const double body = pageHeight - report.margins.top() - report.margins.bottom() -
-                            report.pageHeader.height - report.pageFooter.height;
+        const double body = pageHeight - report.margins.top() - report.margins.bottom() - report.pageHeader.height
+            - report.pageFooter.height;
         if (body <= 0) {
             throw ProjectSyntaxError(pos, QStringLiteral("the page header and footer leave no room on the page"));
         }
     }
 
-    Item readItem(const BandContext& band) {
+    Item readItem(const BandContext& band)
+    {
         if (++itemCount_ > ProjectLimits::maxItems) {
             fail(QStringLiteral("more than %1 items").arg(ProjectLimits::maxItems));
         }
         const QString name = element();
-        if (name == QLatin1String("text")) return readTextItem(band);
-        if (name == QLatin1String("param")) return readNamedItem(ItemKind::Param, band);
+        if (name == QLatin1String("text"))
+            return readTextItem(band);
+        if (name == QLatin1String("param"))
+            return readNamedItem(ItemKind::Param, band);
         if (name == QLatin1String("field")) {
-            if (!band.isDetail) fail(QStringLiteral("<field> belongs in the <detail> band, not in <%1>").arg(band.element));
+            if (!band.isDetail)
+                fail(QStringLiteral("<field> belongs in the <detail> band, not in <%1>").arg(band.element));
             return readNamedItem(ItemKind::Field, band);
         }
         if (name == QLatin1String("date"))
@@ -258,21 +298,27 @@ private:
         if (name == QLatin1String("page-number")) {
             return readFormattedItem(ItemKind::PageNumber, band, QStringLiteral("%p"));
         }
-        if (name == QLatin1String("line")) return readLine();
-        if (name == QLatin1String("box")) return readBox(band);
-        if (name == QLatin1String("image")) return readImage(band);
+        if (name == QLatin1String("line"))
+            return readLine();
+        if (name == QLatin1String("box"))
+            return readBox(band);
+        if (name == QLatin1String("image"))
+            return readImage(band);
         failUnexpected(band.element);
     }
 
-    Item readTextItem(const BandContext& band) {
+    Item readTextItem(const BandContext& band)
+    {
         const auto attrs = attributes({REPORT_TEXT_ATTRIBUTES});
         Item item = textLike(ItemKind::Text, attrs, band);
         item.value = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
-        if (xml_.hasError()) fail(xml_.errorString());
+        if (xml_.hasError())
+            fail(xml_.errorString());
         return item;
     }
 
-    Item readNamedItem(ItemKind kind, const BandContext& band) {
+    Item readNamedItem(ItemKind kind, const BandContext& band)
+    {
         const auto attrs = attributes({"name", REPORT_TEXT_ATTRIBUTES});
         Item item = textLike(kind, attrs, band);
         item.value = attrs.required("name");
@@ -280,7 +326,8 @@ private:
         return item;
     }
 
-    Item readFormattedItem(ItemKind kind, const BandContext& band, const QString& defaultFormat) {
+    Item readFormattedItem(ItemKind kind, const BandContext& band, const QString& defaultFormat)
+    {
         const auto attrs = attributes({"format", REPORT_TEXT_ATTRIBUTES});
         Item item = textLike(kind, attrs, band);
         item.value = attrs.text("format", defaultFormat);
@@ -313,7 +360,8 @@ private:
         return name;
     }
 
-    Item textLike(ItemKind kind, const AttributeReader& attrs, const BandContext& band) {
+    Item textLike(ItemKind kind, const AttributeReader& attrs, const BandContext& band)
+    {
         Item item;
         item.kind = kind;
         item.rect = readRect(attrs, band);
@@ -368,7 +416,8 @@ private:
         return int(styles.size() - 1);
     }
 
-    static Qt::Alignment horizontalAlignment(const AttributeReader& attrs) {
+    static Qt::Alignment horizontalAlignment(const AttributeReader& attrs)
+    {
         return attrs.choice<Qt::Alignment>("align",
                                            {{"left", Qt::AlignLeft},
                                             {"center", Qt::AlignHCenter},
@@ -377,23 +426,26 @@ private:
                                            Qt::AlignLeft);
     }
 
-    static Qt::Alignment verticalAlignment(const AttributeReader& attrs) {
+    static Qt::Alignment verticalAlignment(const AttributeReader& attrs)
+    {
         return attrs.choice<Qt::Alignment>(
-            "valign", {{"top", Qt::AlignTop}, {"center", Qt::AlignVCenter}, {"bottom", Qt::AlignBottom}},
-            Qt::AlignTop);
+            "valign", {{"top", Qt::AlignTop}, {"center", Qt::AlignVCenter}, {"bottom", Qt::AlignBottom}}, Qt::AlignTop);
     }
 
     // Position and size; a missing size takes the rest of the band.
-    static QRectF readRect(const AttributeReader& attrs, const BandContext& band) {
+    static QRectF readRect(const AttributeReader& attrs, const BandContext& band)
+    {
         const double x = attrs.number("x", 0, maxMm, 0);
         const double y = attrs.number("y", 0, maxMm, 0);
         const double width = attrs.number("width", 0, maxMm, band.width - x);
         const double height = attrs.number("height", 0, maxMm, band.height - y);
-        if (width <= 0 || height <= 0) attrs.fail(QStringLiteral("the item has no width or no height"));
+        if (width <= 0 || height <= 0)
+            attrs.fail(QStringLiteral("the item has no width or no height"));
         return {x, y, width, height};
     }
 
-    static FontDef readFont(const AttributeReader& attrs, const FontDef& inherited) {
+    static FontDef readFont(const AttributeReader& attrs, const FontDef& inherited)
+    {
         FontDef font;
         font.family = attrs.has("font") ? attrs.required("font") : inherited.family;
         font.pointSize = attrs.number("font-size", 1, 200, inherited.pointSize);
@@ -402,15 +454,18 @@ private:
         return font;
     }
 
-    quint16 fontIndex(const FontDef& font) {
+    quint16 fontIndex(const FontDef& font)
+    {
         auto& fonts = project_.fonts;
         const auto found = std::find(fonts.begin(), fonts.end(), font);
-        if (found != fonts.end()) return quint16(found - fonts.begin());
+        if (found != fonts.end())
+            return quint16(found - fonts.begin());
         fonts.push_back(font);
         return quint16(fonts.size() - 1);
     }
 
-    Item readLine() {
+    Item readLine()
+    {
         const auto attrs = attributes({"x1", "y1", "x2", "y2", "line-width", "from-page"});
         Item item;
         item.kind = ItemKind::Line;
@@ -422,7 +477,8 @@ private:
         return item;
     }
 
-    Item readBox(const BandContext& band) {
+    Item readBox(const BandContext& band)
+    {
         const auto attrs = attributes({REPORT_BOX_ATTRIBUTES, "line-width", "from-page"});
         Item item;
         item.kind = ItemKind::Box;
@@ -446,11 +502,13 @@ private:
         return item;
     }
 
-    int imageIndex(const QString& path, SourcePos pos) {
+    int imageIndex(const QString& path, SourcePos pos)
+    {
         auto& images = project_.images;
-        const auto found =
-            std::find_if(images.begin(), images.end(), [&](const ImageFile& image) { return image.path == path; });
-        if (found != images.end()) return int(found - images.begin());
+        const auto found
+            = std::find_if(images.begin(), images.end(), [&](const ImageFile& image) { return image.path == path; });
+        if (found != images.end())
+            return int(found - images.begin());
         images.push_back({path, pos, QImage()});
         return int(images.size() - 1);
     }
@@ -469,7 +527,8 @@ private:
 
 } // namespace
 
-Project parseProject(const QByteArray& bytes, const QString& baseDir) {
+Project parseProject(const QByteArray& bytes, const QString& baseDir)
+{
     if (bytes.size() > ProjectLimits::maxBytes) {
         throw ProjectSyntaxError({}, QStringLiteral("the file is larger than %1 bytes").arg(ProjectLimits::maxBytes));
     }

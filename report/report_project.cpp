@@ -19,14 +19,16 @@ void ReportProject::setParam(const QString& name, const QString& value)
 
 void ReportProject::open()
 {
-    if (project_) return;
+    if (project_)
+        return;
     project_ = loadProjectFile(projectFile_);
 }
 
 void ReportProject::execute()
 {
     open();
-    if (!engine_) throw ReportError(QStringLiteral("The report project has no report system to run it"));
+    if (!engine_)
+        throw ReportError(QStringLiteral("The report project has no report system to run it"));
     engine_->run(*project_, project_->activeReport(), params_, parent());
 }
 

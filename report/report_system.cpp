@@ -16,26 +16,34 @@
 namespace report {
 namespace {
 
-QWidget* dialogParent() { return QApplication::activeWindow(); }
+QWidget* dialogParent()
+{
+    return QApplication::activeWindow();
+}
 
 } // namespace
 
 ReportSystem::ReportSystem(QObject* parent) : QObject(parent) {}
 
-void ReportSystem::run(const Project& project, const Report& report, const Params& params,
-                       QObject* connectionOwner) {
+void ReportSystem::run(const Project& project, const Report& report, const Params& params, QObject* connectionOwner)
+{
     PageList pages = generate(project, report, params, connectionOwner);
     switch (settings_.defaultDest) {
     case Destination::Preview:
         showPreview(std::move(pages), FileNamePattern::expand(project.pdfName, params));
         break;
-    case Destination::Printer: printPages(pages); break;
-    case Destination::File: writeFile(pages); break;
+    case Destination::Printer:
+        printPages(pages);
+        break;
+    case Destination::File:
+        writeFile(pages);
+        break;
     }
 }
 
 PageList ReportSystem::generate(const Project& project, const Report& report, const Params& params,
-                                QObject* connectionOwner) {
+                                QObject* connectionOwner)
+{
     // The status window lives only while the pages are generated.
     std::unique_ptr<StatusWindow> status;
     if (settings_.options.showStatus) {
@@ -48,7 +56,8 @@ PageList ReportSystem::generate(const Project& project, const Report& report, co
                          return connectionOwner ? connectionOwner->findChild<CustomConnection*>(name) : nullptr;
                      },
                      [&](int page) {
-                         if (status) status->showStatus(statusText(settings_.statusFormat, page));
+                         if (status)
+                             status->showStatus(statusText(settings_.statusFormat, page));
                      }};
     PageList pages = buildPages(input);
     Q_EMIT pagesGenerated(pages.pageCount());
@@ -72,12 +81,14 @@ void ReportSystem::showPreview(PageList pages, const QString& pdfName)
     preview->exec();
 }
 
-void ReportSystem::printPages(const PageList& pages) {
+void ReportSystem::printPages(const PageList& pages)
+{
     const PrintJob job = printWithStatus(pages, settings_, dialogParent());
     Q_EMIT jobSubmitted(job.printer, job.jobId);
 }
 
-void ReportSystem::writeFile(const PageList& pages) {
+void ReportSystem::writeFile(const PageList& pages)
+{
     if (settings_.outputFileName.isEmpty()) {
         throw ReportError(QStringLiteral("No output file is set for the report"));
     }

@@ -39,8 +39,7 @@ Q_SIGNALS:
     void pdfWritten(const QString& path);
 
 private:
-    PageList generate(const Project& project, const Report& report, const Params& params,
-                      QObject* connectionOwner);
+    PageList generate(const Project& project, const Report& report, const Params& params, QObject* connectionOwner);
     void showPreview(PageList pages, const QString& pdfName);
     void printPages(const PageList& pages);
     void writeFile(const PageList& pages);

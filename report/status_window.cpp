@@ -7,7 +7,8 @@
 namespace report {
 
 StatusWindow::StatusWindow(const QString& title, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), label_(new QLabel(this)) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint), label_(new QLabel(this))
+{
     setObjectName(QStringLiteral("reportStatusWindow"));
     setWindowTitle(title);
     setWindowModality(Qt::ApplicationModal);
@@ -18,12 +19,17 @@ StatusWindow::StatusWindow(const QString& title, QWidget* parent)
     layout->addWidget(label_);
 }
 
-void StatusWindow::showStatus(const QString& text) {
+void StatusWindow::showStatus(const QString& text)
+{
     label_->setText(text);
-    if (!isVisible()) show();
+    if (!isVisible())
+        show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString StatusWindow::text() const { return label_->text(); }
+QString StatusWindow::text() const
+{
+    return label_->text();
+}
 
 } // namespace report

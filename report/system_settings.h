@@ -17,18 +17,19 @@ struct SystemSettings {
     QString titleStatus = QStringLiteral("Report Status");
     QString titlePreview = QStringLiteral("Report Preview");
     QString statusFormat = QStringLiteral("Generating page %p");
-    double previewZoom = 100.0;                              // percent
-    double printerScaleX = 100.0;                            // percent
+    double previewZoom = 100.0;   // percent
+    double printerScaleX = 100.0; // percent
     double printerScaleY = 100.0;
     QString printerStatusFormat = QStringLiteral("Printing page %p");
     QString printerTitle = QStringLiteral("ReportPrinter Report");
     SystemOptions options;
     Destination defaultDest = Destination::Preview;
-    QString outputFileName;                                  // the PDF file for Destination::File
+    QString outputFileName; // the PDF file for Destination::File
 };
 
 // The status line for page number `page`: %p stands for the number.
-inline QString statusText(const QString& format, int page) {
+inline QString statusText(const QString& format, int page)
+{
     return QString(format).replace(QLatin1String("%p"), QString::number(page));
 }
 

@@ -136,7 +136,8 @@ void addFromFile(const Options& options, nadbavka::pgcards::CardLoader& loader, 
     if (rule.refused())
         throw std::runtime_error(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
                                  + " refused (listed above): " + options.load.schema + "."
-                                 + std::string(common::cardtable::postgresTableName) + " on the server stays as it was");
+                                 + std::string(common::cardtable::postgresTableName)
+                                 + " on the server stays as it was");
 }
 
 int load(const Options& options)
@@ -165,7 +166,7 @@ int load(const Options& options)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -107,12 +107,8 @@ std::string nameBeginning(const std::string& name)
 std::function<Card()> cardSource(const Options& options)
 {
     if (options.demo)
-        return [source = nadbavka::cards::DemoCardSource(options.seed)]() mutable {
-            return source.next();
-        };
-    return [generator = nadbavka::cards::CardGenerator(options.seed)]() mutable {
-        return generator.next();
-    };
+        return [source = nadbavka::cards::DemoCardSource(options.seed)]() mutable { return source.next(); };
+    return [generator = nadbavka::cards::CardGenerator(options.seed)]() mutable { return generator.next(); };
 }
 
 // A few cards from the start, the middle and the end, to try in the program.
@@ -125,15 +121,14 @@ int makeCards(const Options& options)
 {
     using nadbavka::cards::ExistingFile;
     const auto started = std::chrono::steady_clock::now();
-    nadbavka::cards::CardFileWriter writer(
-        options.output, options.force ? ExistingFile::Replace : ExistingFile::Refuse);
+    nadbavka::cards::CardFileWriter writer(options.output,
+                                           options.force ? ExistingFile::Replace : ExistingFile::Refuse);
     std::function<Card()> nextCard = cardSource(options);
     std::string samples;
     for (std::uint64_t position = 0; position < options.count; ++position) {
         const Card card = nextCard();
         if (isSample(position, options.count))
-            samples += "  " + std::to_string(*card.delo) + "  " + nameBeginning(*card.nampns)
-                       + "…\n";
+            samples += "  " + std::to_string(*card.delo) + "  " + nameBeginning(*card.nampns) + "…\n";
         writer.add(card);
     }
     writer.finish();
@@ -142,14 +137,13 @@ int makeCards(const Options& options)
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", took.count());
     std::cerr << "nadbavka-make-cards: " << options.count << " cards (seed " << options.seed
-              << (options.demo ? ", demo" : "") << ") written to " << options.output << " in "
-              << seconds << " s\n"
+              << (options.demo ? ", demo" : "") << ") written to " << options.output << " in " << seconds << " s\n"
               << "some case numbers and name beginnings to try:\n"
               << samples;
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

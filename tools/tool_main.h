@@ -73,4 +73,4 @@ int toolMain(std::string_view name, std::string_view usage, int argc, char** arg
     }
 }
 
-}  // namespace nadbavka::tools
+} // namespace nadbavka::tools

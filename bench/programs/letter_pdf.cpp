@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     project.setParam(QStringLiteral("nampns"), QStringLiteral("Иванов Иван Иванович"));
     project.setParam(QStringLiteral("adr"), QStringLiteral("ул. Свирельная, д. 1\nг. Тальвинск\nТальвинская обл."));
     project.setParam(QStringLiteral("delo"), QStringLiteral("123"));
-    QObject::connect(&system, &report::ReportSystem::pagesGenerated, [](int pages) { std::printf("pages %d\n", pages); });
+    QObject::connect(&system, &report::ReportSystem::pagesGenerated,
+                     [](int pages) { std::printf("pages %d\n", pages); });
     project.execute();
     return 0;
 }

@@ -21,10 +21,10 @@ struct CardTableLayout {
     int name = -1;   // the name column's place among the columns
     int number = -1; // the number column's place
     NameCollation nameOrder = NameCollation::Binary;
-    bool nameHoldsNumbers = false; // no text affinity: a number stored there stays a number
-    std::string nameIndex;         // an index that holds every row in name order
+    bool nameHoldsNumbers = false;   // no text affinity: a number stored there stays a number
+    std::string nameIndex;           // an index that holds every row in name order
     bool nameIndexHasNumber = false; // equal names in it come in the number's order, else the rowid's
-    std::string rowid;             // a name that reaches the rowid (a column may be called "rowid")
+    std::string rowid;               // a name that reaches the rowid (a column may be called "rowid")
 };
 
 // Reads the layout of `table` in the main database. Gives why the name index

@@ -728,7 +728,10 @@ int filter(sqlite3_vtab_cursor* base, int plan, const char* planText, int argc, 
     return next(base);
 }
 
-int eof(sqlite3_vtab_cursor* base) { return reinterpret_cast<Cursor*>(base)->eof ? 1 : 0; }
+int eof(sqlite3_vtab_cursor* base)
+{
+    return reinterpret_cast<Cursor*>(base)->eof ? 1 : 0;
+}
 
 int loadRow(Cursor& c)
 {

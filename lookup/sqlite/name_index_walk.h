@@ -78,7 +78,7 @@ private:
     std::string_view completion(size_t item) const;
 
     NameCollation collation_;
-    std::vector<Item> items_;             // the pattern's beginning, as far as the order can follow it
+    std::vector<Item> items_; // the pattern's beginning, as far as the order can follow it
     // The smallest key of every item, one after the other; item i's
     // completion runs from completionFrom_[i] to the next AnyOne, or to
     // where a mark could come before the next item's smallest key. One
@@ -87,15 +87,15 @@ private:
     std::string smallestKeys_;
     std::vector<size_t> completionFrom_;
     std::vector<size_t> completionTo_;
-    bool exactToTheEnd_ = false;          // the pattern is its beginning, with no "%"
-    bool markLeads_[256] = {};            // the bytes a combining mark's UTF-8 can begin with
+    bool exactToTheEnd_ = false; // the pattern is its beginning, with no "%"
+    bool markLeads_[256] = {};   // the bytes a combining mark's UTF-8 can begin with
     mutable std::string lowered_;
-    mutable std::vector<size_t> offsets_; // where each item begins in the key just fitted
+    mutable std::vector<size_t> offsets_;  // where each item begins in the key just fitted
     mutable std::vector<size_t> leadEnds_; // where each item's character ends there, before its marks
     mutable std::vector<size_t> places_;   // where a name may go its own way after one item
-    mutable size_t strayAt_ = 0;          // the first "_" that took a stray byte there
-    mutable size_t exactItems_ = 0;       // the items before the first whose character began a writing only
-    mutable bool uncertain_ = false;      // a mark stood where the next "_" may take it
+    mutable size_t strayAt_ = 0;           // the first "_" that took a stray byte there
+    mutable size_t exactItems_ = 0;        // the items before the first whose character began a writing only
+    mutable bool uncertain_ = false;       // a mark stood where the next "_" may take it
 };
 
 } // namespace lookup

@@ -297,7 +297,10 @@ bool LikePattern::matchesComposed(std::string_view text, size_t tokens, size_t b
 
 namespace {
 
-void deletePattern(void* pattern) { delete static_cast<LikePattern*>(pattern); }
+void deletePattern(void* pattern)
+{
+    delete static_cast<LikePattern*>(pattern);
+}
 
 // The text of a value, or nothing for NULL (which matches no pattern).
 bool textOf(sqlite3_value* value, std::string_view& text)
@@ -349,8 +352,10 @@ void likeFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
 bool registerUnicodeLike(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    return sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr) == SQLITE_OK
-        && sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr)
+        == SQLITE_OK
+        && sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr)
+        == SQLITE_OK;
 }
 
 } // namespace lookup

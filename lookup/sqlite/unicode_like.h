@@ -107,9 +107,9 @@ private:
     bool matchesAtEnd(size_t piece, std::string_view text, size_t from) const;
     size_t pieceBegin(size_t piece) const { return piece == 0 ? 0 : pieceEnd_[piece - 1] + 1; }
 
-    std::u32string tokens_;           // folded characters, AnyRun and AnyOne
-    std::vector<size_t> pieceEnd_;    // where each run between two "%" ends in tokens_
-    std::vector<size_t> pieceLength_; // characters in each run
+    std::u32string tokens_;                          // folded characters, AnyRun and AnyOne
+    std::vector<size_t> pieceEnd_;                   // where each run between two "%" ends in tokens_
+    std::vector<size_t> pieceLength_;                // characters in each run
     std::vector<std::vector<std::string>> writings_; // each letter's writings, where bytes can be compared
     std::vector<std::string> lastBytes_;             // of the first letter's writings, for each run after a "%"
     const char32_t* fold_;

@@ -19,7 +19,10 @@
 
 namespace {
 
-QString demoFolder() { return qEnvironmentVariable("NADBAVKA_DEMO_DATA"); }
+QString demoFolder()
+{
+    return qEnvironmentVariable("NADBAVKA_DEMO_DATA");
+}
 
 struct DemoWindow {
     DemoWindow() : window(app::Locations::inFolder(demoFolder()))
@@ -120,7 +123,8 @@ private Q_SLOTS:
         QTest::newRow("a pragma that writes") << "PRAGMA main.user_version = 7" << readOnly;
         QTest::newRow("vacuum") << "VACUUM main" << readOnly;
         // Attaching opens read-only too: a missing file is not created.
-        QTest::newRow("attach a new file") << "ATTACH DATABASE '%1' AS other" << "unable to open";
+        QTest::newRow("attach a new file") << "ATTACH DATABASE '%1' AS other"
+                                           << "unable to open";
     }
     void writesThroughTheWindowsConnectionAreRefused()
     {

@@ -75,10 +75,10 @@ private Q_SLOTS:
         for (const QAction* action : menu->actions())
             if (!action->isSeparator())
                 texts << action->text().section(QLatin1Char('\t'), 0, 0);
-        QCOMPARE(texts, (QStringList{QStringLiteral("&Отменить действие"), QStringLiteral("&Повторить действие"),
-                                     QStringLiteral("&Вырезать"), QStringLiteral("&Копировать"),
-                                     QStringLiteral("В&ставить"), QStringLiteral("Удалить"),
-                                     QStringLiteral("Выделить всё")}));
+        QCOMPARE(texts,
+                 (QStringList{QStringLiteral("&Отменить действие"), QStringLiteral("&Повторить действие"),
+                              QStringLiteral("&Вырезать"), QStringLiteral("&Копировать"), QStringLiteral("В&ставить"),
+                              QStringLiteral("Удалить"), QStringLiteral("Выделить всё")}));
     }
 };
 

@@ -30,7 +30,10 @@ void type(QWidget* widget, const QString& text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
 }
 
-void click(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+void click(QWidget* button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // Puts text into a box the way an operator brings in what no key types:
 // through the clipboard.
@@ -133,15 +136,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("found");
         QTest::addColumn<QString>("error");
         const QString notANumber = QStringLiteral("'%1' is not a valid floating point value.");
-        QTest::newRow("five blanks") << "     " << "" << notANumber.arg("     ");
-        QTest::newRow("blank between digits") << "12 45" << "" << notANumber.arg("12 45");
-        QTest::newRow("two blanks first") << "  123" << "Иванов Иван Иванович" << "";
-        QTest::newRow("two blanks last") << "123  " << "Иванов Иван Иванович" << "";
-        QTest::newRow("leading zeros") << "00123" << "Иванов Иван Иванович" << "";
-        QTest::newRow("five nines") << "99999" << "Сидоров Пётр Ильич" << "";
-        QTest::newRow("a single zero") << "0    " << "Нулев Ноль Нулевич" << "";
-        QTest::newRow("five zeros") << "00000" << "Нулев Ноль Нулевич" << "";
-        QTest::newRow("shared number: first in name order") << "500  " << "Белов Игорь Андреевич" << "";
+        QTest::newRow("five blanks") << "     "
+                                     << "" << notANumber.arg("     ");
+        QTest::newRow("blank between digits") << "12 45"
+                                              << "" << notANumber.arg("12 45");
+        QTest::newRow("two blanks first") << "  123"
+                                          << "Иванов Иван Иванович"
+                                          << "";
+        QTest::newRow("two blanks last") << "123  "
+                                         << "Иванов Иван Иванович"
+                                         << "";
+        QTest::newRow("leading zeros") << "00123"
+                                       << "Иванов Иван Иванович"
+                                       << "";
+        QTest::newRow("five nines") << "99999"
+                                    << "Сидоров Пётр Ильич"
+                                    << "";
+        QTest::newRow("a single zero") << "0    "
+                                       << "Нулев Ноль Нулевич"
+                                       << "";
+        QTest::newRow("five zeros") << "00000"
+                                    << "Нулев Ноль Нулевич"
+                                    << "";
+        QTest::newRow("shared number: first in name order") << "500  "
+                                                            << "Белов Игорь Андреевич"
+                                                            << "";
     }
     void byCaseNumber()
     {
@@ -217,8 +236,8 @@ private Q_SLOTS:
         click(w->bbFind);
         QCOMPARE(w->ADOcart->rowCount(), 2);
         // The first in name order: Latin after Cyrillic in Russian order.
-        QCOMPARE(w->DBENampns->text(), engineUnderTest() == Engine::Sqlite ? QStringLiteral("SOS")
-                                                                           : QStringLiteral("Иванов Иван Иванович"));
+        QCOMPARE(w->DBENampns->text(),
+                 engineUnderTest() == Engine::Sqlite ? QStringLiteral("SOS") : QStringLiteral("Иванов Иван Иванович"));
     }
 
     void byName_data()
@@ -226,29 +245,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QStringList>("grid");
-        QTest::newRow("lower-case cyrillic") << "иванов" << "иванов%"
-            << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"};
-        QTest::newRow("upper-case cyrillic") << "ИВАНОВ" << "ИВАНОВ%"
-            << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"};
-        QTest::newRow("capitals in the file") << "петрова" << "петрова%"
-            << QStringList{"Нулев Ноль Нулевич", "ПЕТРОВА МАРИЯ СЕРГЕЕВНА"};
-        QTest::newRow("more than five: the first five") << "Ромашк" << "Ромашк%"
+        QTest::newRow("lower-case cyrillic") << "иванов"
+                                             << "иванов%" << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"};
+        QTest::newRow("upper-case cyrillic") << "ИВАНОВ"
+                                             << "ИВАНОВ%" << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"};
+        QTest::newRow("capitals in the file")
+            << "петрова"
+            << "петрова%" << QStringList{"Нулев Ноль Нулевич", "ПЕТРОВА МАРИЯ СЕРГЕЕВНА"};
+        QTest::newRow("more than five: the first five")
+            << "Ромашк"
+            << "Ромашк%"
             << QStringList{"Нулев Ноль Нулевич", "Ромашкин Алексей Петрович", "Ромашкин Глеб Петрович",
                            "Ромашкина Анна Петровна", "Ромашкина Вера Петровна"};
-        QTest::newRow("empty: every card") << "" << "%"
+        QTest::newRow("empty: every card")
+            << ""
+            << "%"
             << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
                            "Иванов Иван Иванович", "Нулев Ноль Нулевич"};
-        QTest::newRow("blanks only: every card") << "   " << "%"
+        QTest::newRow("blanks only: every card")
+            << "   "
+            << "%"
             << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
                            "Иванов Иван Иванович", "Нулев Ноль Нулевич"};
-        QTest::newRow("blanks around go, inner stay") << "  белов и " << "белов и%"
-            << QStringList{"Белов Игорь Андреевич", "Нулев Ноль Нулевич"};
-        QTest::newRow("quote, semicolon, comment") << "O'Neil\"; --" << "O'Neil\"; --%"
-            << QStringList{"Нулев Ноль Нулевич"};
-        QTest::newRow("underscore is a wildcard") << "Б_лова" << "Б_лова%"
-            << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"};
-        QTest::newRow("percent is a wildcard") << "%Ильич" << "%Ильич%"
-            << QStringList{"Долгов Степан Ильич", "Сидоров Пётр Ильич", "Нулев Ноль Нулевич"};
+        QTest::newRow("blanks around go, inner stay")
+            << "  белов и "
+            << "белов и%" << QStringList{"Белов Игорь Андреевич", "Нулев Ноль Нулевич"};
+        QTest::newRow("quote, semicolon, comment") << "O'Neil\"; --"
+                                                   << "O'Neil\"; --%" << QStringList{"Нулев Ноль Нулевич"};
+        QTest::newRow("underscore is a wildcard")
+            << "Б_лова"
+            << "Б_лова%" << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"};
+        QTest::newRow("percent is a wildcard")
+            << "%Ильич"
+            << "%Ильич%" << QStringList{"Долгов Степан Ильич", "Сидоров Пётр Ильич", "Нулев Ноль Нулевич"};
     }
     void byName()
     {
@@ -290,8 +319,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("typedName");
         QTest::addColumn<QString>("caseNumber");
-        QTest::newRow("on the second row") << "row" << "Бел" << "500  ";
-        QTest::newRow("on a title takes the current row") << "title" << "Иван" << "123  ";
+        QTest::newRow("on the second row") << "row"
+                                           << "Бел"
+                                           << "500  ";
+        QTest::newRow("on a title takes the current row") << "title"
+                                                          << "Иван"
+                                                          << "123  ";
         QTest::newRow("below the rows takes the current row") << "below"
                                                               << "Иван"
                                                               << "123  ";
@@ -513,8 +546,9 @@ private Q_SLOTS:
                 w->Edinput->setText(QStringLiteral("123"));
                 click(w->bbFind);
             }
-            QCOMPARE(boxes.texts(), (QStringList{"Ошибка при открытии базы CART",
-                                                 "ADOcart: Cannot perform this operation on a closed dataset."}));
+            QCOMPARE(boxes.texts(),
+                     (QStringList{"Ошибка при открытии базы CART",
+                                  "ADOcart: Cannot perform this operation on a closed dataset."}));
             QCOMPARE(boxes.boxes()[0].icon, QMessageBox::NoIcon);
             QCOMPARE(boxes.boxes()[1].icon, QMessageBox::Critical);
             QVERIFY(!w->ADOcart->isOpen());
@@ -656,8 +690,8 @@ private Q_SLOTS:
         QTest::newRow("line breaks inside") << QStringLiteral("Строков\nСтрок\r\nС") << QList<qlonglong>{LineBreaks};
         QTest::newRow("a NUL inside: the text after it counts")
             << QString::fromUtf16(u"Нулёв\u0000Сим", 9) << QList<qlonglong>{Nul};
-        QTest::newRow("tabs and line breaks around are trimmed") << QStringLiteral("\t\r\nНулёвк \n\t")
-                                                               << QList<qlonglong>{NulDecoy};
+        QTest::newRow("tabs and line breaks around are trimmed")
+            << QStringLiteral("\t\r\nНулёвк \n\t") << QList<qlonglong>{NulDecoy};
         QTest::newRow("invalid UTF-8 in the file") << QStringLiteral("Бит") << QList<qlonglong>{InvalidUtf8};
         QTest::newRow("100,000 characters, all of a name")
             << QString::fromUtf8(name(VeryLong)) << QList<qlonglong>{VeryLong};
@@ -726,8 +760,9 @@ private Q_SLOTS:
         {
             ModalBoxes boxes;
             click(w->bbFind);
-            QCOMPARE(boxes.texts(), (QStringList{"Ошибка при открытии базы CART",
-                                                 "ADOcart: Cannot perform this operation on a closed dataset."}));
+            QCOMPARE(boxes.texts(),
+                     (QStringList{"Ошибка при открытии базы CART",
+                                  "ADOcart: Cannot perform this operation on a closed dataset."}));
             QCOMPARE(w->DBENampns->text(), QString());
             QVERIFY(OperatorInput::of(*w.window) == before);
         }
@@ -771,8 +806,9 @@ private Q_SLOTS:
             w.data.goAway();
             ModalBoxes boxes;
             click(w->bbFind);
-            QCOMPARE(boxes.texts(), (QStringList{"Ошибка при открытии базы CART",
-                                                 "ADOcart: Cannot perform this operation on a closed dataset."}));
+            QCOMPARE(boxes.texts(),
+                     (QStringList{"Ошибка при открытии базы CART",
+                                  "ADOcart: Cannot perform this operation on a closed dataset."}));
             QCOMPARE(w->DBENampns->text(), QString());
             w.data.comeBack();
         } else {

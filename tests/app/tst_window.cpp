@@ -201,7 +201,8 @@ private Q_SLOTS:
                                 << shown << text;
         };
         row("MMVD", "QPlainTextEdit", {32, 0, 321, 97}, serifFamily, 17, false, true,
-            "КРЭ РОССИИ\nУПРАВЛЕНИЕ МИНИСТЕРСТВА \nОРДЕВИНСКИХ\nПО ТАЛЬВИНСКОЙ ОБЛАСТИ\nЦентр финансового обеспечения\n");
+            "КРЭ РОССИИ\nУПРАВЛЕНИЕ МИНИСТЕРСТВА \nОРДЕВИНСКИХ\nПО ТАЛЬВИНСКОЙ ОБЛАСТИ\nЦентр финансового "
+            "обеспечения\n");
         row("LbCPO", "QLabel", {64, 96, 0, 0}, serifFamily, 17, true, true, "Отдел пенсионного обслуживания");
         row("Memo2", "QPlainTextEdit", {72, 112, 257, 17}, sansFamily, 11, false, true,
             "990077 г. Тальвинск ул. Свирельная д. 23\n\n");
@@ -211,13 +212,18 @@ private Q_SLOTS:
         row("DBENampns", "QLineEdit", {488, 8, 265, 19}, serifFamily, 16, false, true, QString());
         row("DBMemo1", "QPlainTextEdit", {488, 32, 265, 49}, serifFamily, 16, false, true, QString());
         row("DBEind", "QLineEdit", {488, 80, 265, 19}, serifFamily, 16, false, true, QString());
-        row("LbPEN", "QLabel", {176, 176, 0, 0}, serifFamily, 19, false, true, "Центр пенсионного обслуживания ЛСК по Тальвинской области");
-        row("LbSUM", "QLabel", {112, 208, 0, 0}, serifFamily, 19, false, true, "сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам");
-        row("Label1", "QLabel", {112, 240, 0, 0}, serifFamily, 19, false, true, "необходимо представить в наш адрес следующие документы: ");
+        row("LbPEN", "QLabel", {176, 176, 0, 0}, serifFamily, 19, false, true,
+            "Центр пенсионного обслуживания ЛСК по Тальвинской области");
+        row("LbSUM", "QLabel", {112, 208, 0, 0}, serifFamily, 19, false, true,
+            "сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам");
+        row("Label1", "QLabel", {112, 240, 0, 0}, serifFamily, 19, false, true,
+            "необходимо представить в наш адрес следующие документы: ");
         row("Mem", "QPlainTextEdit", {104, 272, 105, 113}, serifFamily, 19, false, true, QString());
-        row("Lbrod", "QLabel", {16, 144, 0, 0}, sansFamily, 11, false, false, "- заверенную копию свидительства о рождении ребенка (детей);");
+        row("Lbrod", "QLabel", {16, 144, 0, 0}, sansFamily, 11, false, false,
+            "- заверенную копию свидительства о рождении ребенка (детей);");
         row("Lbtrud", "QLabel", {360, 144, 0, 0}, sansFamily, 11, false, false, "- заверенную копию трудовой книжки;");
-        row("Lbobz", "QLabel", {360, 128, 0, 0}, sansFamily, 11, false, false, "- заполненное обязательство (прилагается);");
+        row("Lbobz", "QLabel", {360, 128, 0, 0}, sansFamily, 11, false, false,
+            "- заполненное обязательство (прилагается);");
         row("MPFot", "QPlainTextEdit", {24, 152, 665, 89}, sansFamily, 11, false, false,
             "- выписку из лицевого счета застрахованного лица (за данной выпиской обращаться в \n"
             "орган пенсионного фонда России по месту жительства);\n");
@@ -338,8 +344,7 @@ private Q_SLOTS:
     {
         CardFolder data;
         app::TFmkolm window(app::Locations::inFolder(data.folder()));
-        QCOMPARE(letter::memoLines(window.Memo2),
-                 (QStringList{"990077 г. Тальвинск ул. Свирельная д. 23", QString()}));
+        QCOMPARE(letter::memoLines(window.Memo2), (QStringList{"990077 г. Тальвинск ул. Свирельная д. 23", QString()}));
         const QStringList mins = letter::memoLines(window.Mins);
         QCOMPARE(mins.size(), 5);
         QCOMPARE(mins.last(), "Специалист" + QString(107, QLatin1Char(' ')));
@@ -595,8 +600,8 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), w->Edinput);
         const QByteArray pattern = qgetenv("NADBAVKA_EXPECT_DATE_PATTERN");
         const QString expected = pattern.isEmpty()
-                                   ? QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)
-                                   : QDate::currentDate().toString(QString::fromLatin1(pattern));
+            ? QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)
+            : QDate::currentDate().toString(QString::fromLatin1(pattern));
         QCOMPARE(w->Lbdata->text(), expected);
         QCOMPARE(w->Lbdata->width(), w->Lbdata->sizeHint().width());
     }
@@ -655,13 +660,19 @@ private Q_SLOTS:
         const auto zeKey = Qt::Key(QChar(u'З').unicode());
         const auto closeIt = [&] {
             switch (how) {
-            case 0: QTest::mouseClick(w->bbclose, Qt::LeftButton); break;
-            case 1: QTest::sendKeyEvent(QTest::Click, w->Edinput, zeKey, QStringLiteral("з"), Qt::AltModifier); break;
+            case 0:
+                QTest::mouseClick(w->bbclose, Qt::LeftButton);
+                break;
+            case 1:
+                QTest::sendKeyEvent(QTest::Click, w->Edinput, zeKey, QStringLiteral("з"), Qt::AltModifier);
+                break;
             case 2:
                 w->CBrod->setFocus();
                 QTest::sendKeyEvent(QTest::Click, w->CBrod, zeKey, QStringLiteral("з"), Qt::NoModifier);
                 break;
-            case 3: w->close(); break;
+            case 3:
+                w->close();
+                break;
             case 4:
                 QTest::mouseClick(w->BBOk, Qt::LeftButton);
                 w->close();
@@ -910,12 +921,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("installed") << "/usr/bin/nadbavka" << "nadbavka";
-        QTest::newRow("capital first stays") << "/opt/Kolm.EXE" << "Kolm";
-        QTest::newRow("rest goes lower case") << "NADBAVKA" << "Nadbavka";
-        QTest::newRow("from the first full stop on") << "/x/tst.window.bin" << "tst";
-        QTest::newRow("cyrillic") << "/x/НАДБАВКА.exe" << "Надбавка";
-        QTest::newRow("dot first") << "/x/.hidden" << "";
+        QTest::newRow("installed") << "/usr/bin/nadbavka"
+                                   << "nadbavka";
+        QTest::newRow("capital first stays") << "/opt/Kolm.EXE"
+                                             << "Kolm";
+        QTest::newRow("rest goes lower case") << "NADBAVKA"
+                                              << "Nadbavka";
+        QTest::newRow("from the first full stop on") << "/x/tst.window.bin"
+                                                     << "tst";
+        QTest::newRow("cyrillic") << "/x/НАДБАВКА.exe"
+                                  << "Надбавка";
+        QTest::newRow("dot first") << "/x/.hidden"
+                                   << "";
     }
     void applicationTitle()
     {
@@ -939,14 +956,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter") << "Field 'delo' not found" << "Field 'delo' not found.";
-        QTest::newRow("digit") << "error 5" << "error 5.";
-        QTest::newRow("colon") << "see:" << "see:.";
-        QTest::newRow("full stop") << "done." << "done.";
-        QTest::newRow("exclamation") << "Нет!" << "Нет!";
-        QTest::newRow("parenthesis") << "(Null) into type (String)" << "(Null) into type (String)";
-        QTest::newRow("cyrillic letter") << "не найден" << "не найден.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("letter") << "Field 'delo' not found"
+                                << "Field 'delo' not found.";
+        QTest::newRow("digit") << "error 5"
+                               << "error 5.";
+        QTest::newRow("colon") << "see:"
+                               << "see:.";
+        QTest::newRow("full stop") << "done."
+                                   << "done.";
+        QTest::newRow("exclamation") << "Нет!"
+                                     << "Нет!";
+        QTest::newRow("parenthesis") << "(Null) into type (String)"
+                                     << "(Null) into type (String)";
+        QTest::newRow("cyrillic letter") << "не найден"
+                                         << "не найден.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void standardErrorText()
     {

@@ -24,8 +24,7 @@ struct Input {
 
 Input readInput(const std::uint8_t* data, std::size_t size)
 {
-    static const char* const families[] = {"Times New Roman", "Liberation Serif", "Liberation Sans",
-                                           "Liberation Mono"};
+    static const char* const families[] = {"Times New Roman", "Liberation Serif", "Liberation Sans", "Liberation Mono"};
     Input in;
     const std::uint8_t fontByte = data[0];
     in.font = QFont(QString::fromLatin1(families[fontByte & 3]));

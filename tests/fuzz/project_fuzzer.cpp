@@ -79,8 +79,8 @@ void run(const QByteArray& bytes)
     static report::CustomConnection* const rows = makeRows();
     report::Project project = report::parseProject(bytes, imageFolder);
     report::loadProjectImages(project);
-    const report::BuildInput input{project, project.activeReport(), parameters(),
-                                   [](const QString&) { return rows; }, {}, QDate(2024, 3, 15)};
+    const report::BuildInput input{project, project.activeReport(), parameters(), [](const QString&) { return rows; },
+                                   {},      QDate(2024, 3, 15)};
     const report::PageList pages = report::buildPages(input);
     if (pages.pageCount() < 1)
         fuzzsupport::fail("a report built without a page");

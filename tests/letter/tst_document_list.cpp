@@ -15,15 +15,18 @@ namespace {
 const QString rod = QStringLiteral("- заверенную копию свидительства о рождении ребенка (детей);");
 const QString trud = QStringLiteral("- заверенную копию трудовой книжки;");
 const QString obz = QStringLiteral("- заполненное обязательство (прилагается);");
-const QStringList PFot{QStringLiteral("- выписку из лицевого счета застрахованного лица (за данной выпиской обращаться в "),
-                       QStringLiteral("орган пенсионного фонда России по месту жительства);")};
-const QStringList PFr{QStringLiteral("- справку из органа пенсионного фонда России по месту жительства о том, что Вашему "),
-                      QStringLiteral("ребенку (детям) не выплачивается пенсия (пособие) по линии ПФ;")};
-const QStringList uch{QStringLiteral("- справку из учебного заведения на ребенка (детей) старше 18 лет с указанием даты "),
-                      QStringLiteral("окончания учебного заведения."),
-                      QStringLiteral("!!! Указанную справку в дальнейшем необходимо представлять ежегодно в марте и "),
-                      QStringLiteral("сентябре в отдел пенсионного обслуживания ЦФО ГКРЭ России по Тальвинской "),
-                      QStringLiteral("области.")};
+const QStringList PFot{
+    QStringLiteral("- выписку из лицевого счета застрахованного лица (за данной выпиской обращаться в "),
+    QStringLiteral("орган пенсионного фонда России по месту жительства);")};
+const QStringList PFr{
+    QStringLiteral("- справку из органа пенсионного фонда России по месту жительства о том, что Вашему "),
+    QStringLiteral("ребенку (детям) не выплачивается пенсия (пособие) по линии ПФ;")};
+const QStringList uch{
+    QStringLiteral("- справку из учебного заведения на ребенка (детей) старше 18 лет с указанием даты "),
+    QStringLiteral("окончания учебного заведения."),
+    QStringLiteral("!!! Указанную справку в дальнейшем необходимо представлять ежегодно в марте и "),
+    QStringLiteral("сентябре в отдел пенсионного обслуживания ЦФО ГКРЭ России по Тальвинской "),
+    QStringLiteral("области.")};
 const QStringList signature{QString(), QString(), QString(), QString(),
                             QStringLiteral("Специалист") + QString(107, QLatin1Char(' '))};
 
@@ -73,16 +76,16 @@ private Q_SLOTS:
             << QStringList{"CBuch", "CBPFr", "CBPF", "CBobz", "CBtrud", "CBrod"} << "Первая строка\nВторая"
             << (QStringList{rod, trud, obz} + PFot + PFr + uch + QStringList{"Первая строка", "Вторая"} + signature);
         QTest::newRow("only the school") << QStringList{"CBuch"} << "" << uch + signature;
-        QTest::newRow("fund statement, then birth") << QStringList{"CBPF", "CBrod"} << ""
-                                                    << QStringList{rod} + PFot + signature;
-        QTest::newRow("birth, then fund statement") << QStringList{"CBrod", "CBPF"} << ""
-                                                    << QStringList{rod} + PFot + signature;
-        QTest::newRow("left column before the right, not tab order") << QStringList{"CBuch", "CBobz"} << ""
-                                                                     << QStringList{obz} + uch + signature;
+        QTest::newRow("fund statement, then birth")
+            << QStringList{"CBPF", "CBrod"} << "" << QStringList{rod} + PFot + signature;
+        QTest::newRow("birth, then fund statement")
+            << QStringList{"CBrod", "CBPF"} << "" << QStringList{rod} + PFot + signature;
+        QTest::newRow("left column before the right, not tab order")
+            << QStringList{"CBuch", "CBobz"} << "" << QStringList{obz} + uch + signature;
         QTest::newRow("one word and a line break") << QStringList{} << "Слово\n" << QStringList{"Слово"} + signature;
         QTest::newRow("a lone line break") << QStringList{} << "\n" << QStringList{QString()} + signature;
-        QTest::newRow("blank lines and trailing blanks stay") << QStringList{} << "a  \n\nb"
-                                                              << QStringList{"a  ", "", "b"} + signature;
+        QTest::newRow("blank lines and trailing blanks stay")
+            << QStringList{} << "a  \n\nb" << QStringList{"a  ", "", "b"} + signature;
     }
     void ticksAndFreeText()
     {
@@ -140,10 +143,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");
-        const QString paragraph = QStringLiteral("Просим также приложить справку о составе семьи и копию паспорта заявителя");
+        const QString paragraph
+            = QStringLiteral("Просим также приложить справку о составе семьи и копию паспорта заявителя");
         QTest::newRow("narrow") << paragraph << 105;
         QTest::newRow("wide") << paragraph << 625;
-        QTest::newRow("a word wider than the memo") << QStringLiteral("Сверхдлиннословоненавлезающеевстроку и ещё") << 105;
+        QTest::newRow("a word wider than the memo")
+            << QStringLiteral("Сверхдлиннословоненавлезающеевстроку и ещё") << 105;
         QTest::newRow("trailing blanks and breaks") << QStringLiteral("раз два   \n\nтри четыре пять\n") << 105;
     }
     void layoutAgreesWithAShownMemo()

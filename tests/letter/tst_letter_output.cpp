@@ -191,8 +191,8 @@ private Q_SLOTS:
         QVERIFY(letter.active);
         letter.find(QStringLiteral("123"));
         if (allTicked) {
-            for (QCheckBox* box : {letter.window.CBrod, letter.window.CBtrud, letter.window.CBobz,
-                                   letter.window.CBPF, letter.window.CBPFr, letter.window.CBuch})
+            for (QCheckBox* box : {letter.window.CBrod, letter.window.CBtrud, letter.window.CBobz, letter.window.CBPF,
+                                   letter.window.CBPFr, letter.window.CBuch})
                 box->setChecked(true);
             letter.window.Mem->setPlainText(QStringLiteral("Дополнительно: копия паспорта\nи справка о браке"));
             QTest::mouseClick(letter.window.BBEdit, Qt::LeftButton);
@@ -232,9 +232,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("caseNumber"); // empty: no search at all
         QTest::addColumn<QString>("error");
-        QTest::newRow("before any search") << "" << "ADOcart: Field 'nampns' not found.";
-        QTest::newRow("nobody found") << "31337" << "Could not convert variant of type (Null) into type (String)";
-        QTest::newRow("no address on the card") << "42" << "Could not convert variant of type (Null) into type (String)";
+        QTest::newRow("before any search") << ""
+                                           << "ADOcart: Field 'nampns' not found.";
+        QTest::newRow("nobody found") << "31337"
+                                      << "Could not convert variant of type (Null) into type (String)";
+        QTest::newRow("no address on the card") << "42"
+                                                << "Could not convert variant of type (Null) into type (String)";
     }
     void printingStopsWithTheRightError()
     {
@@ -282,8 +285,9 @@ private Q_SLOTS:
                                      .arg(letter.project())
                                      .prepend(QCoreApplication::applicationName() + QStringLiteral(": "))});
         }
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("The following reporting project does not exist:\r\"%1\"")
-                                                .arg(letter.project())});
+        QCOMPARE(boxes.texts(),
+                 QStringList{
+                     QStringLiteral("The following reporting project does not exist:\r\"%1\"").arg(letter.project())});
         QVERIFY(!QFile::exists(letter.pdf()));
 
         // Back in its place: the next letter is made, and only its own lines go out.
@@ -442,7 +446,7 @@ private Q_SLOTS:
             QCOMPARE(preview->windowTitle(), QStringLiteral("Report Preview"));
             QVERIFY(preview->isModal());
             sawParameters = letter.window.Rv->param(QStringLiteral("delo")) == QStringLiteral("123")
-                         && letter.window.documentList().count() == 5;
+                && letter.window.documentList().count() == 5;
             QTimer::singleShot(50, preview, [preview] { QTest::keyClick(preview, Qt::Key_Escape); });
         });
         letter.window.Mem->setFocus();
@@ -497,9 +501,9 @@ private Q_SLOTS:
         const QString spooled = QDir(qEnvironmentVariable("NADBAVKA_CUPS_SPOOL"))
                                     .filePath(QStringLiteral("d%1-001").arg(job, 5, 10, QChar(u'0')));
         const QString text = pdfText(spooled);
-        for (const QString& expected : {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("г. Тальвинск"),
-                                        QStringLiteral("48/123"), QStringLiteral("- заверенную копию трудовой книжки;"),
-                                        QStringLiteral("Специалист")})
+        for (const QString& expected :
+             {QStringLiteral("Иванов Иван Иванович"), QStringLiteral("г. Тальвинск"), QStringLiteral("48/123"),
+              QStringLiteral("- заверенную копию трудовой книжки;"), QStringLiteral("Специалист")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" not in ") + spooled));
     }
 

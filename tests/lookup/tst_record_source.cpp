@@ -41,8 +41,7 @@ const QString pensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
 // A connection and the pensioner query on it, as the window makes them.
 struct Source {
     explicit Source(const QString& database)
-        : connection(QStringLiteral("ADOCon"), database),
-          query(connection, QStringLiteral("ADOcart"), pensionerSql, 5)
+        : connection(QStringLiteral("ADOCon"), database), query(connection, QStringLiteral("ADOcart"), pensionerSql, 5)
     {
     }
     void search(const QVariant& pd, const QString& pf)
@@ -202,40 +201,56 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pf");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QStringList>("onPostgres");
-        QTest::newRow("six or more matches give the first five") << QVariant(0) << "Ромашк%"
+        QTest::newRow("six or more matches give the first five")
+            << QVariant(0) << "Ромашк%"
             << QStringList{"Нулев Ноль Нулевич", "Ромашкин Алексей Петрович", "Ромашкин Глеб Петрович",
-                           "Ромашкина Анна Петровна", "Ромашкина Вера Петровна"} << QStringList{};
-        QTest::newRow("percent alone: every named card") << QVariant(0) << "%"
+                           "Ромашкина Анна Петровна", "Ромашкина Вера Петровна"}
+            << QStringList{};
+        QTest::newRow("percent alone: every named card")
+            << QVariant(0) << "%"
             << QStringList{"SOS", "Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
                            "Иванов Иван Иванович"}
             << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "Долгов Степан Ильич",
                            "Иванов Иван Иванович", "Нулев Ноль Нулевич"};
-        QTest::newRow("lower-case cyrillic") << QVariant(0) << "иванов%" << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"} << QStringList{};
-        QTest::newRow("mixed case finds capitals") << QVariant(0) << "Петрова м%" << QStringList{"Нулев Ноль Нулевич", "ПЕТРОВА МАРИЯ СЕРГЕЕВНА"} << QStringList{};
-        QTest::newRow("е finds ё") << QVariant(0) << "сидоров петр%" << QStringList{"Нулев Ноль Нулевич", "Сидоров Пётр Ильич"} << QStringList{};
-        QTest::newRow("ё finds е") << QVariant(0) << "БЁЛОВА%" << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"} << QStringList{};
-        QTest::newRow("SOS comes with a case number") << QVariant(123.0) << "SOS"
-            << QStringList{"SOS", "Иванов Иван Иванович"} << QStringList{"Иванов Иван Иванович", "SOS"};
+        QTest::newRow("lower-case cyrillic")
+            << QVariant(0) << "иванов%" << QStringList{"Иванов Иван Иванович", "Нулев Ноль Нулевич"} << QStringList{};
+        QTest::newRow("mixed case finds capitals")
+            << QVariant(0) << "Петрова м%" << QStringList{"Нулев Ноль Нулевич", "ПЕТРОВА МАРИЯ СЕРГЕЕВНА"}
+            << QStringList{};
+        QTest::newRow("е finds ё") << QVariant(0) << "сидоров петр%"
+                                   << QStringList{"Нулев Ноль Нулевич", "Сидоров Пётр Ильич"} << QStringList{};
+        QTest::newRow("ё finds е") << QVariant(0) << "БЁЛОВА%"
+                                   << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"} << QStringList{};
+        QTest::newRow("SOS comes with a case number")
+            << QVariant(123.0) << "SOS" << QStringList{"SOS", "Иванов Иван Иванович"}
+            << QStringList{"Иванов Иван Иванович", "SOS"};
         QTest::newRow("SOS in any case") << QVariant(31337.0) << "sOs" << QStringList{"SOS"} << QStringList{};
-        QTest::newRow("SOS alone for an unknown number") << QVariant(31337.0) << "SOS" << QStringList{"SOS"} << QStringList{};
+        QTest::newRow("SOS alone for an unknown number")
+            << QVariant(31337.0) << "SOS" << QStringList{"SOS"} << QStringList{};
         // Every name search also brings the card with case number 0.
-        QTest::newRow("case number zero as integer") << QVariant(0) << "Нет таких%" << QStringList{"Нулев Ноль Нулевич"} << QStringList{};
-        QTest::newRow("case number zero as double") << QVariant(0.0) << "SOS" << QStringList{"SOS", "Нулев Ноль Нулевич"}
+        QTest::newRow("case number zero as integer")
+            << QVariant(0) << "Нет таких%" << QStringList{"Нулев Ноль Нулевич"} << QStringList{};
+        QTest::newRow("case number zero as double")
+            << QVariant(0.0) << "SOS" << QStringList{"SOS", "Нулев Ноль Нулевич"}
             << QStringList{"Нулев Ноль Нулевич", "SOS"};
-        QTest::newRow("shared case number in name order") << QVariant(500.0) << "SOS"
-            << QStringList{"SOS", "Белов Игорь Андреевич", "Белова Ольга Викторовна"}
+        QTest::newRow("shared case number in name order")
+            << QVariant(500.0) << "SOS" << QStringList{"SOS", "Белов Игорь Андреевич", "Белова Ольга Викторовна"}
             << QStringList{"Белов Игорь Андреевич", "Белова Ольга Викторовна", "SOS"};
-        QTest::newRow("quotes and comment marks are text") << QVariant(0) << "O'Brien\"; DROP TABLE cartN; --%"
-            << QStringList{"Нулев Ноль Нулевич"} << QStringList{};
-        QTest::newRow("underscore is one character") << QVariant(0) << "Б_лова%"
-            << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"} << QStringList{};
-        QTest::newRow("a wildcard first") << QVariant(0) << "%ильич"
-            << QStringList{"Долгов Степан Ильич", "Нулев Ноль Нулевич", "Сидоров Пётр Ильич"} << QStringList{};
+        QTest::newRow("quotes and comment marks are text")
+            << QVariant(0) << "O'Brien\"; DROP TABLE cartN; --%" << QStringList{"Нулев Ноль Нулевич"} << QStringList{};
+        QTest::newRow("underscore is one character")
+            << QVariant(0) << "Б_лова%" << QStringList{"Белова Ольга Викторовна", "Нулев Ноль Нулевич"}
+            << QStringList{};
+        QTest::newRow("a wildcard first")
+            << QVariant(0) << "%ильич" << QStringList{"Долгов Степан Ильич", "Нулев Ноль Нулевич", "Сидоров Пётр Ильич"}
+            << QStringList{};
         // The server holds the NUL of a loaded card as U+FFFD.
-        QTest::newRow("a NUL is a character like any") << QVariant(0) << QString::fromUtf16(u"Нулев\u0000%", 7)
+        QTest::newRow("a NUL is a character like any")
+            << QVariant(0) << QString::fromUtf16(u"Нулев\u0000%", 7)
             << QStringList{"Нулев Ноль Нулевич", QString::fromUtf16(u"Нулёв\u0000Сим", 9)}
             << QStringList{"Нулев Ноль Нулевич", QString::fromUtf16(u"Нулёв\uFFFDСим", 9)};
-        QTest::newRow("a backslash is no escape") << QVariant(0) << "я\\%" << QStringList{"Нулев Ноль Нулевич", "Я\\Слеш"} << QStringList{};
+        QTest::newRow("a backslash is no escape")
+            << QVariant(0) << "я\\%" << QStringList{"Нулев Ноль Нулевич", "Я\\Слеш"} << QStringList{};
     }
     void searches()
     {
@@ -245,10 +260,11 @@ private Q_SLOTS:
         QFETCH(QStringList, onPostgres);
         if (engineUnderTest() == Engine::Postgres && !onPostgres.isEmpty())
             names = onPostgres;
-        CardStore data(withCards({{.delo = 777, .nampns = "SOS", .adres = "x", .pstind = "1"},
-                                  {.delo = 0, .nampns = "Нулев Ноль Нулевич", .adres = "x", .pstind = "1"},
-                                  {.delo = 778, .nampns = "Я\\Слеш", .adres = "x", .pstind = "1"},
-                                  {.delo = 779, .nampns = std::string("Нулёв\0Сим", 17), .adres = "x", .pstind = "1"}}));
+        CardStore data(
+            withCards({{.delo = 777, .nampns = "SOS", .adres = "x", .pstind = "1"},
+                       {.delo = 0, .nampns = "Нулев Ноль Нулевич", .adres = "x", .pstind = "1"},
+                       {.delo = 778, .nampns = "Я\\Слеш", .adres = "x", .pstind = "1"},
+                       {.delo = 779, .nampns = std::string("Нулёв\0Сим", 17), .adres = "x", .pstind = "1"}}));
         Source s(data.database());
         s.search(pd, pf);
         QCOMPARE(s.names(), names);
@@ -376,8 +392,8 @@ private Q_SLOTS:
                                         << "file is not a database";
         QTest::newRow("truncated database") << QByteArray("trunc") << "malformed";
         QTest::newRow("no table") << QByteArray("create table other(x)") << "no such table: cartN";
-        QTest::newRow("a column missing") << QByteArray("create table cartN(delo integer, nampns text, adres text)")
-                                          << "no such column: pstind";
+        QTest::newRow("a column missing")
+            << QByteArray("create table cartN(delo integer, nampns text, adres text)") << "no such column: pstind";
     }
     void unusableFilesAreReportedAndLeftAlone()
     {
@@ -462,8 +478,9 @@ private Q_SLOTS:
         const QByteArray before = fileDigest(data.database());
         Source s(data.database());
         s.connection.open();
-        for (const char* sql : {"DELETE FROM cartN", "UPDATE cartN SET nampns = 'x'", "INSERT INTO cartN(delo) VALUES (1)",
-                                "CREATE TABLE t(x integer)", "DROP INDEX cartN_delo"}) {
+        for (const char* sql :
+             {"DELETE FROM cartN", "UPDATE cartN SET nampns = 'x'", "INSERT INTO cartN(delo) VALUES (1)",
+              "CREATE TABLE t(x integer)", "DROP INDEX cartN_delo"}) {
             QSqlQuery write(s.connection.database());
             QVERIFY2(!write.exec(QString::fromLatin1(sql)), sql);
             const QString refusal = server ? QStringLiteral("read-only transaction") : QStringLiteral("readonly");
@@ -495,8 +512,9 @@ private Q_SLOTS:
         data.goAway();
         const QString error = errorOf([&] { s.search(123.0, QStringLiteral("SOS")); });
         data.comeBack();
-        const QString says = data.engine() == Engine::Sqlite ? QStringLiteral("ADOcart: ADOCon: файл базы данных «")
-                                                             : QStringLiteral("ADOcart: ADOCon: не удалось подключиться к базе данных ");
+        const QString says = data.engine() == Engine::Sqlite
+            ? QStringLiteral("ADOcart: ADOCon: файл базы данных «")
+            : QStringLiteral("ADOcart: ADOCon: не удалось подключиться к базе данных ");
         QVERIFY2(error.startsWith(says), qPrintable(error));
         QVERIFY(!s.query.isOpen());
         s.search(123.0, QStringLiteral("SOS"));
@@ -512,9 +530,10 @@ private Q_SLOTS:
         const QString atStart = errorOf([&] { s.connection.open(); });
         const QString atSearch = errorOf([&] { s.search(123.0, QStringLiteral("SOS")); });
         data.comeBack();
-        const QString where = QStringLiteral("%1@%2:%3/%4")
-                                  .arg(data.server().role(), qEnvironmentVariable("NADBAVKA_PG_HOST"),
-                                       qEnvironmentVariable("NADBAVKA_PG_PORT"), qEnvironmentVariable("NADBAVKA_PG_DATABASE"));
+        const QString where
+            = QStringLiteral("%1@%2:%3/%4")
+                  .arg(data.server().role(), qEnvironmentVariable("NADBAVKA_PG_HOST"),
+                       qEnvironmentVariable("NADBAVKA_PG_PORT"), qEnvironmentVariable("NADBAVKA_PG_DATABASE"));
         QVERIFY2(atStart.startsWith(QStringLiteral("ADOCon: не удалось подключиться к базе данных %1: ").arg(where)),
                  qPrintable(atStart));
         QVERIFY2(atSearch.startsWith(QStringLiteral("ADOcart: ADOCon: не удалось подключиться")), qPrintable(atSearch));
@@ -597,7 +616,8 @@ private Q_SLOTS:
         const QString secret = QString::fromUtf8(file.readAll()).trimmed().section(QLatin1Char(':'), 4);
         QVERIFY(!secret.isEmpty());
         CardStore data(sampleCards());
-        data.server().asAdmin(QStringLiteral("GRANT %1 TO %2; ALTER ROLE %2 SET search_path = %1").arg(data.server().role(), role));
+        data.server().asAdmin(
+            QStringLiteral("GRANT %1 TO %2; ALTER ROLE %2 SET search_path = %1").arg(data.server().role(), role));
         const QByteArray before = qgetenv("PGPASSFILE");
         QTemporaryDir empty;
         const QString none = empty.filePath(QStringLiteral("none"));
@@ -613,22 +633,29 @@ private Q_SLOTS:
             }
         }
         qputenv("PGPASSFILE", before);
-        data.server().asAdmin(QStringLiteral("ALTER ROLE %1 RESET search_path; REVOKE %2 FROM %1").arg(role, data.server().role()));
+        data.server().asAdmin(
+            QStringLiteral("ALTER ROLE %1 RESET search_path; REVOKE %2 FROM %1").arg(role, data.server().role()));
     }
 
     void connectionStrings_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("result");
-        QTest::newRow("a file") << "/srv/nadbavka/DATA/carta.db" << "/srv/nadbavka/DATA/carta.db";
-        QTest::newRow("a server") << "postgresql://reader@db.example:5433/pension" << "reader@db.example:5433/pension";
-        QTest::newRow("the default port") << "postgres://reader@db.example/pension" << "reader@db.example:5432/pension";
-        QTest::newRow("the local socket") << "postgresql://reader@/pension" << "reader@localhost:5432/pension";
-        QTest::newRow("a password") << "postgresql://reader:s3cret@db.example/pension"
-                                    << "Строка подключения к базе данных не должна содержать пароль: его берут из ~/.pgpass";
-        QTest::newRow("no database") << "postgresql://reader@db.example/"
-                                     << "Строка подключения к базе данных «postgresql://reader@db.example/» не читается: "
-                                        "нужна форма postgresql://пользователь@сервер:порт/база";
+        QTest::newRow("a file") << "/srv/nadbavka/DATA/carta.db"
+                                << "/srv/nadbavka/DATA/carta.db";
+        QTest::newRow("a server") << "postgresql://reader@db.example:5433/pension"
+                                  << "reader@db.example:5433/pension";
+        QTest::newRow("the default port") << "postgres://reader@db.example/pension"
+                                          << "reader@db.example:5432/pension";
+        QTest::newRow("the local socket") << "postgresql://reader@/pension"
+                                          << "reader@localhost:5432/pension";
+        QTest::newRow("a password")
+            << "postgresql://reader:s3cret@db.example/pension"
+            << "Строка подключения к базе данных не должна содержать пароль: его берут из ~/.pgpass";
+        QTest::newRow("no database")
+            << "postgresql://reader@db.example/"
+            << "Строка подключения к базе данных «postgresql://reader@db.example/» не читается: "
+               "нужна форма postgresql://пользователь@сервер:порт/база";
     }
     void connectionStrings()
     {
@@ -647,7 +674,7 @@ private Q_SLOTS:
     void nullValuesAndInvalidText()
     {
         CardStore data({{.delo = 42, .nampns = "Безадресный", .adres = std::nullopt, .pstind = std::nullopt},
-                         {.delo = 43, .nampns = std::string("Бит\xFF\xFE"), .adres = "x", .pstind = "1"}});
+                        {.delo = 43, .nampns = std::string("Бит\xFF\xFE"), .adres = "x", .pstind = "1"}});
         Source s(data.database());
         s.search(42.0, QStringLiteral("SOS"));
         QVERIFY(s.query.fieldValue(QStringLiteral("adres")).isNull());

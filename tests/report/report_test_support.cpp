@@ -12,30 +12,37 @@
 
 namespace reporttest {
 
-QString sourcePath(const QString& relative) {
+QString sourcePath(const QString& relative)
+{
     QString top = qEnvironmentVariable("NADBAVKA_SOURCE_DIR");
-    if (top.isEmpty()) top = QStringLiteral(NADBAVKA_TEST_SOURCE_DIR);
+    if (top.isEmpty())
+        top = QStringLiteral(NADBAVKA_TEST_SOURCE_DIR);
     return QDir(top).filePath(relative);
 }
 
-QString pdfText(const QString& pdfPath) {
+QString pdfText(const QString& pdfPath)
+{
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfPath, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
     file.write(bytes);
 }
 
-QByteArray projectWithBands(const QString& bands, const QString& page) {
-    const QString pageElement =
-        page.isEmpty() ? QStringLiteral("<page width=\"100\" height=\"60\" margin-left=\"5\" margin-top=\"5\" "
-                                        "margin-right=\"5\" margin-bottom=\"5\"/>")
-                       : page;
+QByteArray projectWithBands(const QString& bands, const QString& page)
+{
+    const QString pageElement = page.isEmpty()
+        ? QStringLiteral("<page width=\"100\" height=\"60\" margin-left=\"5\" margin-top=\"5\" "
+                         "margin-right=\"5\" margin-bottom=\"5\"/>")
+        : page;
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<project version=\"1\">\n<report name=\"R\" font=\"Liberation Serif\" font-size=\"10\">\n"
                           "%1\n%2\n</report>\n</project>\n")
@@ -44,7 +51,8 @@ QByteArray projectWithBands(const QString& bands, const QString& page) {
 }
 
 ListConnection::ListConnection(QObject* owner, const QStringList& rowTexts, const QString& name)
-    : connection(new report::CustomConnection(owner)), rows(rowTexts) {
+    : connection(new report::CustomConnection(owner)), rows(rowTexts)
+{
     connection->setObjectName(name);
     connection->onOpen = [this](report::CustomConnection& c) {
         ++opens;
@@ -63,8 +71,8 @@ ListConnection::ListConnection(QObject* owner, const QStringList& rowTexts, cons
     };
 }
 
-void whenModal(const std::function<bool(QWidget*)>& matches, const std::function<void(QWidget*)>& act,
-               int timeoutMs) {
+void whenModal(const std::function<bool(QWidget*)>& matches, const std::function<void(QWidget*)>& act, int timeoutMs)
+{
     auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();

@@ -35,7 +35,8 @@ namespace {
 
 const QString signatureLine = QStringLiteral("Специалист") + QString(107, u' ');
 
-QStringList letterRows(int count) {
+QStringList letterRows(int count)
+{
     const QStringList documents = {
         QStringLiteral("- заверенную копию свидительства о рождении ребенка (детей);"),
         QStringLiteral("- заверенную копию трудовой книжки;"),
@@ -58,36 +59,43 @@ QStringList letterRows(int count) {
 }
 
 report::PageList build(const report::Project& project, QObject* owner, const report::Params& params = {},
-                       QDate today = QDate::currentDate()) {
-    const report::BuildInput input{project, project.activeReport(), params,
-                                   [owner](const QString& name) {
-                                       return owner->findChild<report::CustomConnection*>(name);
-                                   },
-                                   {}, today};
+                       QDate today = QDate::currentDate())
+{
+    const report::BuildInput input{
+        project, project.activeReport(),
+        params,  [owner](const QString& name) {
+                                       return owner->findChild<report::CustomConnection*>(name); },
+        {},      today};
     return report::buildPages(input);
 }
 
-report::PageList build(const QByteArray& xml, QObject* owner, const report::Params& params = {}) {
+report::PageList build(const QByteArray& xml, QObject* owner, const report::Params& params = {})
+{
     return build(report::parseProject(xml, QString()), owner, params);
 }
 
-QStringList texts(const report::Page& page) {
+QStringList texts(const report::Page& page)
+{
     QStringList result;
     for (const report::PageOp& op : page) {
-        if (op.kind == report::PageOp::Kind::Text) result << op.text;
+        if (op.kind == report::PageOp::Kind::Text)
+            result << op.text;
     }
     return result;
 }
 
-const report::PageOp* findText(const report::Page& page, const QString& text) {
+const report::PageOp* findText(const report::Page& page, const QString& text)
+{
     for (const report::PageOp& op : page) {
-        if (op.kind == report::PageOp::Kind::Text && op.text == text) return &op;
+        if (op.kind == report::PageOp::Kind::Text && op.text == text)
+            return &op;
     }
     return nullptr;
 }
 
 // Runs the project file through a report system that writes a PDF.
-QString runToPdf(report::ReportProject& project, const QString& pdfPath) {
+QString runToPdf(report::ReportProject& project, const QString& pdfPath)
+{
     report::ReportSystem system;
     system.setDefaultDest(report::Destination::File);
     system.setOutputFileName(pdfPath);
@@ -273,7 +281,8 @@ QList<InkLine> inkLines(const QImage& image)
     return lines;
 }
 
-QString expectedMessage(const QString& path) {
+QString expectedMessage(const QString& path)
+{
     return QStringLiteral("The following reporting project does not exist:\r\"%1\"").arg(path);
 }
 
@@ -292,7 +301,8 @@ QByteArray fileBytes(const QString& path)
 }
 
 // Bytes the process has allocated and not freed.
-qint64 heapInUse() {
+qint64 heapInUse()
+{
     const struct mallinfo2 info = mallinfo2();
     return qint64(info.uordblks + info.hblkhd);
 }
@@ -340,9 +350,10 @@ private Q_SLOTS:
     void dateFollowsTheProjectNotTheWorkstation();
 };
 
-void TestReportEngine::brokenProjectFilesAreRejected_data() {
+void TestReportEngine::brokenProjectFilesAreRejected_data()
+{
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<int>("line");  // 0: the message names no line
+    QTest::addColumn<int>("line"); // 0: the message names no line
     QTest::addColumn<QString>("problem");
 
     const auto inTitle = [](const QString& items) {
@@ -351,11 +362,16 @@ void TestReportEngine::brokenProjectFilesAreRejected_data() {
     QTest::newRow("not XML") << QByteArray("this is no project\n") << 1 << QString();
     QTest::newRow("cut short") << QByteArray("<project version=\"1\">\n<report name=\"R\">\n") << 3
                                << QStringLiteral("Premature end of document");
-    QTest::newRow("unknown element") << projectWithBands(QStringLiteral("<band height=\"5\"/>")) << 5 << QStringLiteral("unknown element <band> in <report>");
-    QTest::newRow("unknown attribute") << inTitle(QStringLiteral("<text colour=\"red\">x</text>")) << 6 << QStringLiteral("unknown attribute \"colour\"");
-    QTest::newRow("not a number") << projectWithBands(QStringLiteral("<title height=\"tall\"/>")) << 5 << QStringLiteral("\"height\" has the value \"tall\"; expected a number");
-    QTest::newRow("number out of range") << inTitle(QStringLiteral("<text font-size=\"0\">x</text>")) << 6 << QStringLiteral("\"font-size\" has the value \"0\"");
-    QTest::newRow("not a known word") << inTitle(QStringLiteral("<text align=\"middle\">x</text>")) << 6 << QStringLiteral("expected left, center, right");
+    QTest::newRow("unknown element") << projectWithBands(QStringLiteral("<band height=\"5\"/>")) << 5
+                                     << QStringLiteral("unknown element <band> in <report>");
+    QTest::newRow("unknown attribute") << inTitle(QStringLiteral("<text colour=\"red\">x</text>")) << 6
+                                       << QStringLiteral("unknown attribute \"colour\"");
+    QTest::newRow("not a number") << projectWithBands(QStringLiteral("<title height=\"tall\"/>")) << 5
+                                  << QStringLiteral("\"height\" has the value \"tall\"; expected a number");
+    QTest::newRow("number out of range") << inTitle(QStringLiteral("<text font-size=\"0\">x</text>")) << 6
+                                         << QStringLiteral("\"font-size\" has the value \"0\"");
+    QTest::newRow("not a known word") << inTitle(QStringLiteral("<text align=\"middle\">x</text>")) << 6
+                                      << QStringLiteral("expected left, center, right");
     QTest::newRow("missing active report")
         << QByteArray("<project version=\"1\" active=\"Letter\">\n<report name=\"Other\"/>\n</project>") << 1
         << QStringLiteral("the active report \"Letter\" is not in the project");
@@ -366,27 +382,31 @@ void TestReportEngine::brokenProjectFilesAreRejected_data() {
     QTest::newRow("two reports of one name")
         << QByteArray("<project version=\"1\">\n<report name=\"R\"/>\n<report name=\"R\"/>\n</project>") << 3
         << QStringLiteral("a second report named \"R\"");
-    QTest::newRow("field outside the detail band") << inTitle(QStringLiteral("<field name=\"stroka\"/>")) << 6 << QStringLiteral("<field> belongs in the <detail> band");
-    QTest::newRow("text between elements") << projectWithBands(QStringLiteral("<title height=\"5\">loose</title>"))
-                                           << 5 << QStringLiteral("unexpected text");
+    QTest::newRow("field outside the detail band") << inTitle(QStringLiteral("<field name=\"stroka\"/>")) << 6
+                                                   << QStringLiteral("<field> belongs in the <detail> band");
+    QTest::newRow("text between elements") << projectWithBands(QStringLiteral("<title height=\"5\">loose</title>")) << 5
+                                           << QStringLiteral("unexpected text");
     QTest::newRow("margins leave no room")
         << projectWithBands(QString(), QStringLiteral("<page size=\"A5\" margin-left=\"80\" margin-right=\"80\"/>"))
         << 4 << QStringLiteral("the margins leave no room");
     QTest::newRow("header and footer leave no room")
-        << projectWithBands(QStringLiteral("<page-header height=\"30\"/><page-footer height=\"30\"/>")) << 3 << QStringLiteral("the page header and footer leave no room");
-    QTest::newRow("entity declarations")
-        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE project [<!ENTITY a \"aaaaaaaaaa\">"
-                      "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n<project version=\"1\">&b;</project>")
-        << 2 << QStringLiteral("a document type declaration is not allowed");
-    QTest::newRow("external entity")
-        << QByteArray("<!DOCTYPE project SYSTEM \"file:///etc/passwd\">\n<project version=\"1\"/>") << 1
-        << QStringLiteral("a document type declaration is not allowed");
+        << projectWithBands(QStringLiteral("<page-header height=\"30\"/><page-footer height=\"30\"/>")) << 3
+        << QStringLiteral("the page header and footer leave no room");
+    QTest::newRow("entity declarations") << QByteArray(
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE project [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n<project version=\"1\">&b;</project>")
+                                         << 2 << QStringLiteral("a document type declaration is not allowed");
+    QTest::newRow("external entity") << QByteArray(
+        "<!DOCTYPE project SYSTEM \"file:///etc/passwd\">\n<project version=\"1\"/>")
+                                     << 1 << QStringLiteral("a document type declaration is not allowed");
     QTest::newRow("undeclared entity") << inTitle(QStringLiteral("<text>&nbsp;</text>")) << 6 << QStringLiteral("nbsp");
     QTest::newRow("processing instruction")
         << QByteArray("<project version=\"1\">\n<?run rm -rf /?>\n<report name=\"R\"/></project>") << 2
         << QStringLiteral("processing instructions are not allowed");
-    QTest::newRow("deep nesting") << inTitle(QString(QStringLiteral("<box>")).repeated(100000)) << 6 << QStringLiteral("<box> cannot contain <box>");
-    QTest::newRow("too many items") << inTitle(QString(QStringLiteral("<line/>")).repeated(10001)) << 6 << QStringLiteral("more than 10000 items");
+    QTest::newRow("deep nesting") << inTitle(QString(QStringLiteral("<box>")).repeated(100000)) << 6
+                                  << QStringLiteral("<box> cannot contain <box>");
+    QTest::newRow("too many items") << inTitle(QString(QStringLiteral("<line/>")).repeated(10001)) << 6
+                                    << QStringLiteral("more than 10000 items");
     // What items that grow, paragraphs, page rules and dates may be given.
     QTest::newRow("justified without wrapping")
         << inTitle(QStringLiteral("<text align=\"justify\" wrap=\"false\">x</text>")) << 6
@@ -422,11 +442,12 @@ void TestReportEngine::brokenProjectFilesAreRejected_data() {
     QTest::newRow("oversized file") << oversized << 0 << QStringLiteral("larger than 4194304 bytes");
     QTest::newRow("missing image") << inTitle(QStringLiteral("<image width=\"10\" height=\"10\" file=\"none.png\"/>"))
                                    << 6 << QStringLiteral("none.png\" does not exist");
-    QTest::newRow("not an image")
-        << inTitle(QStringLiteral("<image width=\"10\" height=\"10\" file=\"fake.png\"/>")) << 6 << QStringLiteral("fake.png\" is not an image");
+    QTest::newRow("not an image") << inTitle(QStringLiteral("<image width=\"10\" height=\"10\" file=\"fake.png\"/>"))
+                                  << 6 << QStringLiteral("fake.png\" is not an image");
 }
 
-void TestReportEngine::brokenProjectFilesAreRejected() {
+void TestReportEngine::brokenProjectFilesAreRejected()
+{
     QFETCH(QByteArray, content);
     QFETCH(int, line);
     QFETCH(QString, problem);
@@ -445,13 +466,15 @@ void TestReportEngine::brokenProjectFilesAreRejected() {
         const QString message = error.message();
         QVERIFY2(message.startsWith(QStringLiteral("The reporting project \"%1\" cannot be read: ").arg(path)),
                  qPrintable(message));
-        if (line > 0) QVERIFY2(message.contains(QStringLiteral("line %1, column ").arg(line)), qPrintable(message));
+        if (line > 0)
+            QVERIFY2(message.contains(QStringLiteral("line %1, column ").arg(line)), qPrintable(message));
         QVERIFY2(message.contains(problem), qPrintable(message));
     }
     QVERIFY(!project.isLoaded());
 }
 
-void TestReportEngine::documentedExampleRuns() {
+void TestReportEngine::documentedExampleRuns()
+{
     QFile doc(sourcePath(QStringLiteral("docs/report-format.md")));
     QVERIFY(doc.open(QIODevice::ReadOnly));
     const QString markdown = QString::fromUtf8(doc.readAll());
@@ -501,7 +524,8 @@ void TestReportEngine::documentedExampleRuns() {
 
 // Page 100 x 60 mm, margins 5: the body between header and footer holds
 // 40 mm, four detail rows of 10 mm, three under the title on page one.
-void TestReportEngine::detailBreaksOntoNewPagesWithHeaderAndFooter() {
+void TestReportEngine::detailBreaksOntoNewPagesWithHeaderAndFooter()
+{
     const QByteArray xml = projectWithBands(QStringLiteral(R"(
         <page-header height="5"><text>Header</text><date x="50" width="40"/></page-header>
         <title height="10"><text>Title</text></title>
@@ -510,7 +534,8 @@ void TestReportEngine::detailBreaksOntoNewPagesWithHeaderAndFooter() {
         <page-footer height="5"><page-number format="%p/%c"/></page-footer>)"));
     QObject owner;
     QStringList rows;
-    for (int i = 1; i <= 10; ++i) rows << QStringLiteral("row %1").arg(i);
+    for (int i = 1; i <= 10; ++i)
+        rows << QStringLiteral("row %1").arg(i);
     ListConnection con(&owner, rows);
     const QDate today(2024, 3, 9);
     const report::PageList pages = build(report::parseProject(xml, {}), &owner, {}, today);
@@ -531,13 +556,15 @@ void TestReportEngine::detailBreaksOntoNewPagesWithHeaderAndFooter() {
     QCOMPARE(findText(pages.pages[2], QStringLiteral("Summary"))->y, 40.0f);
 }
 
-void TestReportEngine::letterCarriesParametersAndRows_data() {
+void TestReportEngine::letterCarriesParametersAndRows_data()
+{
     QTest::addColumn<int>("rowCount");
     QTest::newRow("nothing ticked") << 5;
     QTest::newRow("all ticked, two lines of free text") << 19;
 }
 
-void TestReportEngine::letterCarriesParametersAndRows() {
+void TestReportEngine::letterCarriesParametersAndRows()
+{
     QFETCH(int, rowCount);
     const QString letterFile = sourcePath(QStringLiteral("letter/rav/Lomb.rav"));
     const QString address = QStringLiteral("ул. Луговая, д. 5, кв. 17\nг. Тальвинск\nТальвинская обл.");
@@ -587,42 +614,49 @@ void TestReportEngine::letterCarriesParametersAndRows() {
     }
     at = text.indexOf(QStringLiteral("следующие документы:"));
     for (const QString& row : std::as_const(con.rows)) {
-        if (row.trimmed().isEmpty()) continue;
+        if (row.trimmed().isEmpty())
+            continue;
         const qsizetype next = text.indexOf(row.trimmed(), at);
         QVERIFY2(next > at, qPrintable(row));
         at = next;
     }
 }
 
-void TestReportEngine::rowWalkFollowsTheDataIndex_data() {
+void TestReportEngine::rowWalkFollowsTheDataIndex_data()
+{
     QTest::addColumn<int>("rowCount");
     QTest::newRow("no rows") << 0;
     QTest::newRow("one row") << 1;
     QTest::newRow("several pages of rows") << 12;
 }
 
-void TestReportEngine::rowWalkFollowsTheDataIndex() {
+void TestReportEngine::rowWalkFollowsTheDataIndex()
+{
     QFETCH(int, rowCount);
     QObject owner;
     QStringList rows;
-    for (int i = 0; i < rowCount; ++i) rows << QStringLiteral("value %1").arg(i);
+    for (int i = 0; i < rowCount; ++i)
+        rows << QStringLiteral("value %1").arg(i);
     ListConnection con(&owner, rows);
-    const report::PageList pages =
-        build(projectWithBands(QStringLiteral("<detail height=\"10\" connection=\"Con\"><field name=\"stroka\"/></detail>")),
-              &owner);
+    const report::PageList pages = build(
+        projectWithBands(QStringLiteral("<detail height=\"10\" connection=\"Con\"><field name=\"stroka\"/></detail>")),
+        &owner);
 
     QCOMPARE(con.opens, 1);
     QCOMPARE(con.columnRequests, 1);
     QList<int> indexes;
-    for (int i = 0; i < rowCount; ++i) indexes << i;
+    for (int i = 0; i < rowCount; ++i)
+        indexes << i;
     QCOMPARE(con.rowIndexes, indexes);
     QCOMPARE(con.rowCounts, QList<int>(rowCount, rowCount));
     QStringList shown;
-    for (const report::Page& page : pages.pages) shown << texts(page);
+    for (const report::Page& page : pages.pages)
+        shown << texts(page);
     QCOMPARE(shown, rows);
 }
 
-void TestReportEngine::rowValuesAreTakenAsWritten() {
+void TestReportEngine::rowValuesAreTakenAsWritten()
+{
     QObject owner;
     auto* con = new report::CustomConnection(&owner);
     con->setObjectName(QStringLiteral("Con"));
@@ -639,25 +673,26 @@ void TestReportEngine::rowValuesAreTakenAsWritten() {
             c.writeStrData({}, {});
         }
     };
-    const report::PageList pages = build(
-        projectWithBands(QStringLiteral(R"(<detail height="5" connection="Con">
+    const report::PageList pages = build(projectWithBands(QStringLiteral(R"(<detail height="5" connection="Con">
             <field name="a" width="40"/><field name="B" x="45" width="40"/></detail>)")),
-        &owner);
+                                         &owner);
     // Row 0 writes only its first field, row 1 nothing, row 2 both.
-    QCOMPARE(texts(pages.pages[0]), (QStringList{QStringLiteral("  native, blanks kept  "), QString(), QString(),
-                                                 QString(), QStringLiteral("formatted"), QString()}));
+    QCOMPARE(texts(pages.pages[0]),
+             (QStringList{QStringLiteral("  native, blanks kept  "), QString(), QString(), QString(),
+                          QStringLiteral("formatted"), QString()}));
 }
 
-void TestReportEngine::runErrorsAreReported_data() {
+void TestReportEngine::runErrorsAreReported_data()
+{
     QTest::addColumn<QString>("detail");
     QTest::addColumn<int>("valuesPerRow");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no such connection")
-        << QStringLiteral("<detail height=\"5\" connection=\"Nowhere\"><field name=\"stroka\"/></detail>") << 1
-        << QStringLiteral("The data connection \"Nowhere\" was not found");
-    QTest::newRow("no such field")
-        << QStringLiteral("<detail height=\"5\" connection=\"Con\"><field name=\"line\"/></detail>") << 1
-        << QStringLiteral("The data connection \"Con\" has no field \"line\"");
+    QTest::newRow("no such connection") << QStringLiteral(
+        "<detail height=\"5\" connection=\"Nowhere\"><field name=\"stroka\"/></detail>")
+                                        << 1 << QStringLiteral("The data connection \"Nowhere\" was not found");
+    QTest::newRow("no such field") << QStringLiteral(
+        "<detail height=\"5\" connection=\"Con\"><field name=\"line\"/></detail>")
+                                   << 1 << QStringLiteral("The data connection \"Con\" has no field \"line\"");
     QTest::newRow("more values than fields")
         << QStringLiteral("<detail height=\"5\" connection=\"Con\"><field name=\"stroka\"/></detail>") << 2
         << QStringLiteral("The data connection \"Con\" got more values than its 1 field(s)");
@@ -679,7 +714,8 @@ void TestReportEngine::runErrorsAreReported_data() {
         << 1 << QStringLiteral("The items of a band stand under one another in more than 2000000 ways");
 }
 
-void TestReportEngine::runErrorsAreReported() {
+void TestReportEngine::runErrorsAreReported()
+{
     QFETCH(QString, detail);
     QFETCH(int, valuesPerRow);
     QFETCH(QString, message);
@@ -697,7 +733,8 @@ void TestReportEngine::runErrorsAreReported() {
     }
 }
 
-void TestReportEngine::missingProjectFileThenFound() {
+void TestReportEngine::missingProjectFileThenFound()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("RAV/Lomb.rav"));
     QObject owner;
@@ -719,7 +756,8 @@ void TestReportEngine::missingProjectFileThenFound() {
     QVERIFY(project.isLoaded());
 }
 
-void TestReportEngine::loadedProjectIsKeptWhenTheFileChanges() {
+void TestReportEngine::loadedProjectIsKeptWhenTheFileChanges()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("project.rav"));
     writeFile(path, projectWithBands(QStringLiteral("<title height=\"5\"><text>first layout</text></title>")));
@@ -735,12 +773,14 @@ void TestReportEngine::loadedProjectIsKeptWhenTheFileChanges() {
     QVERIFY(runToPdf(project, dir.filePath(QStringLiteral("3.pdf"))).contains(QStringLiteral("first layout")));
 }
 
-void TestReportEngine::parametersSurviveLoadingAndEmptyValuesRemoveThem() {
+void TestReportEngine::parametersSurviveLoadingAndEmptyValuesRemoveThem()
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("project.rav"));
-    writeFile(path, projectWithBands(QStringLiteral(
-                        "<title height=\"30\"><param name=\"a\" height=\"10\"/><param name=\"b\" y=\"10\" height=\"10\"/>"
-                        "<text y=\"20\" height=\"10\">end</text></title>")));
+    writeFile(path,
+              projectWithBands(QStringLiteral(
+                  "<title height=\"30\"><param name=\"a\" height=\"10\"/><param name=\"b\" y=\"10\" height=\"10\"/>"
+                  "<text y=\"20\" height=\"10\">end</text></title>")));
     QObject owner;
     report::ReportProject project(&owner);
     project.setProjectFile(path);
@@ -762,42 +802,48 @@ void TestReportEngine::parametersSurviveLoadingAndEmptyValuesRemoveThem() {
     QVERIFY(text.contains(QStringLiteral("end")));
 }
 
-void TestReportEngine::activeReportRuns_data() {
+void TestReportEngine::activeReportRuns_data()
+{
     QTest::addColumn<QString>("activeAttribute");
     QTest::addColumn<QString>("expected");
     QTest::newRow("marked active") << QStringLiteral(" active=\"Second\"") << QStringLiteral("second report");
     QTest::newRow("none marked: the first") << QString() << QStringLiteral("first report");
 }
 
-void TestReportEngine::activeReportRuns() {
+void TestReportEngine::activeReportRuns()
+{
     QFETCH(QString, activeAttribute);
     QFETCH(QString, expected);
-    const QByteArray xml = QStringLiteral("<project version=\"1\"%1>"
-                                          "<report name=\"First\"><title height=\"5\"><text>first report</text></title></report>"
-                                          "<report name=\"Second\"><title height=\"5\"><text>second report</text></title></report>"
-                                          "</project>")
-                               .arg(activeAttribute)
-                               .toUtf8();
+    const QByteArray xml
+        = QStringLiteral("<project version=\"1\"%1>"
+                         "<report name=\"First\"><title height=\"5\"><text>first report</text></title></report>"
+                         "<report name=\"Second\"><title height=\"5\"><text>second report</text></title></report>"
+                         "</project>")
+              .arg(activeAttribute)
+              .toUtf8();
     QObject owner;
     QCOMPARE(texts(build(xml, &owner).pages[0]), QStringList{expected});
 }
 
-void TestReportEngine::trailingBlanksDoNotShiftAlignedText_data() {
+void TestReportEngine::trailingBlanksDoNotShiftAlignedText_data()
+{
     QTest::addColumn<QString>("align");
     QTest::newRow("centred") << QStringLiteral("center");
     QTest::newRow("right-aligned") << QStringLiteral("right");
 }
 
-void TestReportEngine::trailingBlanksDoNotShiftAlignedText() {
+void TestReportEngine::trailingBlanksDoNotShiftAlignedText()
+{
     QFETCH(QString, align);
     const auto page = [&](const QString& value) {
         QObject owner;
-        const QString item =
-            QStringLiteral("<title height=\"20\"><param name=\"v\" align=\"%1\" font-size=\"14\"/></title>").arg(align);
+        const QString item
+            = QStringLiteral("<title height=\"20\"><param name=\"v\" align=\"%1\" font-size=\"14\"/></title>")
+                  .arg(align);
         return paintFirstPage(build(projectWithBands(item), &owner, {{QStringLiteral("v"), value}}), 150);
     };
     const QImage plain = page(QStringLiteral("УПРАВЛЕНИЕ\nМИНИСТЕРСТВА"));
-    QVERIFY(plain != page(QStringLiteral("УПРАВЛЕНИЕ\nМИНИСТЕРСТВО")));  // the image does show the text
+    QVERIFY(plain != page(QStringLiteral("УПРАВЛЕНИЕ\nМИНИСТЕРСТВО"))); // the image does show the text
     QCOMPARE(page(QStringLiteral("УПРАВЛЕНИЕ   \r\nМИНИСТЕРСТВА ") + QString(20, u' ')), plain);
 
     QCOMPARE(report::displayText(QStringLiteral("  a b  \r\n\rc\t\n")), QStringLiteral("  a b\n\nc\n"));
@@ -856,28 +902,33 @@ void TestReportEngine::valuesDrawAsTheyReadInTheWindow()
     QCOMPARE(previewReading(pages), expected);
 }
 
-void TestReportEngine::linesAndBoxesHaveTheirWidthInMillimetres() {
+void TestReportEngine::linesAndBoxesHaveTheirWidthInMillimetres()
+{
     QObject owner;
-    const report::PageList pages = build(projectWithBands(QStringLiteral(
-                                             "<title height=\"40\"><line x1=\"0\" y1=\"10\" x2=\"90\" y2=\"10\" line-width=\"1\"/>"
-                                             "<box x=\"10\" y=\"20\" width=\"50\" height=\"15\"/></title>")),
-                                         &owner);
-    const QImage image = paintFirstPage(pages, 254);  // 10 pixels per millimetre
+    const report::PageList pages
+        = build(projectWithBands(QStringLiteral(
+                    "<title height=\"40\"><line x1=\"0\" y1=\"10\" x2=\"90\" y2=\"10\" line-width=\"1\"/>"
+                    "<box x=\"10\" y=\"20\" width=\"50\" height=\"15\"/></title>")),
+                &owner);
+    const QImage image = paintFirstPage(pages, 254); // 10 pixels per millimetre
     const auto darkRun = [&](int x, int fromY, int toY) {
         int dark = 0;
-        for (int y = fromY; y < toY; ++y) dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        for (int y = fromY; y < toY; ++y)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
         return dark;
     };
-    const int lineWidth = darkRun(500, 100, 200);       // the line lies at 15 mm from the top
+    const int lineWidth = darkRun(500, 100, 200); // the line lies at 15 mm from the top
     QVERIFY2(lineWidth >= 9 && lineWidth <= 11, qPrintable(QString::number(lineWidth)));
-    const int boxEdge = darkRun(400, 230, 270);          // the box's top edge at 25 mm: 0.2 mm by default
+    const int boxEdge = darkRun(400, 230, 270); // the box's top edge at 25 mm: 0.2 mm by default
     QVERIFY2(boxEdge >= 1 && boxEdge <= 3, qPrintable(QString::number(boxEdge)));
 }
 
-void TestReportEngine::longReportStaysSmall() {
+void TestReportEngine::longReportStaysSmall()
+{
     QObject owner;
     QStringList rows;
-    for (int i = 0; i < 10000; ++i) rows << QStringLiteral("Строка %1 длинного отчёта с текстом").arg(i);
+    for (int i = 0; i < 10000; ++i)
+        rows << QStringLiteral("Строка %1 длинного отчёта с текстом").arg(i);
     ListConnection con(&owner, rows);
     const QByteArray xml = projectWithBands(
         QStringLiteral("<page-header height=\"10\"><text>Заголовок</text></page-header>"

@@ -37,15 +37,18 @@ const QString bands = QStringLiteral(R"(
     <title height="10"><text>Заголовок отчёта</text></title>
     <detail height="10" connection="Con"><field name="stroka"/></detail>)");
 
-QStringList numberedRows(int count) {
+QStringList numberedRows(int count)
+{
     QStringList rows;
-    for (int i = 1; i <= count; ++i) rows << QStringLiteral("Строка номер %1").arg(i);
+    for (int i = 1; i <= count; ++i)
+        rows << QStringLiteral("Строка номер %1").arg(i);
     return rows;
 }
 
 // One report project, its system and its rows, ready to run.
 struct Fixture {
-    explicit Fixture(int rowCount) : con(&owner, numberedRows(rowCount)), project(&owner) {
+    explicit Fixture(int rowCount) : con(&owner, numberedRows(rowCount)), project(&owner)
+    {
         writeFile(dir.filePath(QStringLiteral("report.rav")), projectWithBands(bands));
         project.setProjectFile(dir.filePath(QStringLiteral("report.rav")));
         project.setEngine(&system);
@@ -58,16 +61,20 @@ struct Fixture {
     report::ReportProject project;
 };
 
-QWidget* visibleWindowTitled(const QString& title) {
+QWidget* visibleWindowTitled(const QString& title)
+{
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && widget->windowTitle() == title) return widget;
+        if (widget->isVisible() && widget->windowTitle() == title)
+            return widget;
     }
     return nullptr;
 }
 
-QAction* actionNamed(QWidget* dialog, const QString& text) {
+QAction* actionNamed(QWidget* dialog, const QString& text)
+{
     for (QAction* action : dialog->findChildren<QAction*>()) {
-        if (action->text() == text) return action;
+        if (action->text() == text)
+            return action;
     }
     return nullptr;
 }
@@ -76,14 +83,16 @@ QAction* actionNamed(QWidget* dialog, const QString& text) {
 // the event loop and must close it. False when no preview was shown or
 // execute() did not return within the time limit (the preview is then closed
 // by force).
-bool executeWithPreview(Fixture& fixture, const std::function<void(report::PreviewDialog*)>& inPreview) {
+bool executeWithPreview(Fixture& fixture, const std::function<void(report::PreviewDialog*)>& inPreview)
+{
     QPointer<report::PreviewDialog> shown;
     bool wasShown = false;
     QObject::connect(&fixture.system, &report::ReportSystem::previewShown, &fixture.system, [&](QDialog* dialog) {
         shown = qobject_cast<report::PreviewDialog*>(dialog);
         wasShown = true;
         QTimer::singleShot(0, dialog, [&] {
-            if (!QTest::qWaitForWindowActive(shown)) qWarning("the preview did not become active");
+            if (!QTest::qWaitForWindowActive(shown))
+                qWarning("the preview did not become active");
             inPreview(shown);
         });
     });
@@ -92,8 +101,10 @@ bool executeWithPreview(Fixture& fixture, const std::function<void(report::Previ
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&] {
         timedOut = true;
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != shown) modal->close();
-        if (shown) shown->close();
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != shown)
+            modal->close();
+        if (shown)
+            shown->close();
     });
     guard.start(60000);
     fixture.project.execute();
@@ -101,13 +112,16 @@ bool executeWithPreview(Fixture& fixture, const std::function<void(report::Previ
 }
 
 // The job's line in the CUPS page log: "JOB total PAGES TITLE".
-std::optional<std::pair<int, QString>> pageLogTotal(int job) {
+std::optional<std::pair<int, QString>> pageLogTotal(int job)
+{
     QFile log(qEnvironmentVariable("NADBAVKA_CUPS_PAGE_LOG"));
-    if (!log.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!log.open(QIODevice::ReadOnly))
+        return std::nullopt;
     const QRegularExpression total(QStringLiteral("^%1 total (\\d+) (.*)$").arg(job),
                                    QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = total.match(QString::fromUtf8(log.readAll()));
-    if (!match.hasMatch()) return std::nullopt;
+    if (!match.hasMatch())
+        return std::nullopt;
     return std::make_pair(match.captured(1).toInt(), match.captured(2));
 }
 
@@ -170,13 +184,15 @@ private Q_SLOTS:
     void onlyAWholeLetterGoesToThePrinter();
 };
 
-void TestReportOutput::statusWindowShowsTheGeneratedPage_data() {
+void TestReportOutput::statusWindowShowsTheGeneratedPage_data()
+{
     QTest::addColumn<bool>("showStatus");
     QTest::newRow("status on (default)") << true;
     QTest::newRow("status off") << false;
 }
 
-void TestReportOutput::statusWindowShowsTheGeneratedPage() {
+void TestReportOutput::statusWindowShowsTheGeneratedPage()
+{
     QFETCH(bool, showStatus);
     Fixture fixture(7);
     fixture.system.settings().options.showStatus = showStatus;
@@ -208,13 +224,15 @@ void TestReportOutput::statusWindowShowsTheGeneratedPage() {
     QVERIFY(!visibleWindowTitled(QStringLiteral("Report Status")));
 }
 
-void TestReportOutput::previewIsModalAndCloses_data() {
+void TestReportOutput::previewIsModalAndCloses_data()
+{
     QTest::addColumn<bool>("byEscape");
     QTest::newRow("Escape") << true;
     QTest::newRow("the window's close button") << false;
 }
 
-void TestReportOutput::previewIsModalAndCloses() {
+void TestReportOutput::previewIsModalAndCloses()
+{
     QFETCH(bool, byEscape);
     Fixture fixture(7);
     QString title;
@@ -251,7 +269,8 @@ void TestReportOutput::previewIsModalAndCloses() {
     QVERIFY(!visibleWindowTitled(QStringLiteral("Report Preview")));
 }
 
-void TestReportOutput::previewSavesAsPdf() {
+void TestReportOutput::previewSavesAsPdf()
+{
     Fixture fixture(7);
     const QString chosen = fixture.dir.filePath(QStringLiteral("письмо"));
     bool stillOpen = false;
@@ -262,7 +281,8 @@ void TestReportOutput::previewSavesAsPdf() {
                   [&](QWidget* w) {
                       // Entered as the operator would, without the suffix.
                       auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                      if (!name) return qWarning("the file dialog has no file name box");
+                      if (!name)
+                          return qWarning("the file dialog has no file name box");
                       name->setText(chosen);
                       QTest::keyClick(name, Qt::Key_Return);
                   });
@@ -323,9 +343,11 @@ void TestReportOutput::aFailedSaveSaysSo()
              (QStringList{QStringLiteral("report.rav"), QStringLiteral("первое.pdf")}));
 }
 
-void TestReportOutput::printGoesToTheDefaultQueue() {
+void TestReportOutput::printGoesToTheDefaultQueue()
+{
     const QString queue = qEnvironmentVariable("NADBAVKA_CUPS_PRINTER");
-    if (queue.isEmpty()) QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
+    if (queue.isEmpty())
+        QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
     QCOMPARE(QPrinterInfo::defaultPrinter().printerName(), queue);
     Fixture fixture(7);
     QString printer;
@@ -355,15 +377,16 @@ void TestReportOutput::printGoesToTheDefaultQueue() {
     QTRY_VERIFY_WITH_TIMEOUT((total = pageLogTotal(job)).has_value(), 90000);
     QCOMPARE(total->first, 2);
     QCOMPARE(total->second, QStringLiteral("ReportPrinter Report"));
-    const QString spooled =
-        QDir(qEnvironmentVariable("NADBAVKA_CUPS_SPOOL")).filePath(QStringLiteral("d%1-001").arg(job, 5, 10, QChar(u'0')));
+    const QString spooled = QDir(qEnvironmentVariable("NADBAVKA_CUPS_SPOOL"))
+                                .filePath(QStringLiteral("d%1-001").arg(job, 5, 10, QChar(u'0')));
     const QString text = pdfText(spooled);
     QVERIFY2(text.contains(QStringLiteral("Заголовок отчёта")), qPrintable(spooled));
     QVERIFY(text.indexOf(QStringLiteral("Строка номер 1")) < text.indexOf(QStringLiteral("Строка номер 7")));
 }
 
 // Each fault that keeps the letter from the printer says which it is.
-void TestReportOutput::printFailureIsReported_data() {
+void TestReportOutput::printFailureIsReported_data()
+{
     QTest::addColumn<QString>("server"); // empty: the private server
     QTest::addColumn<bool>("refusingQueue");
     QTest::addColumn<QString>("message");
@@ -379,7 +402,8 @@ void TestReportOutput::printFailureIsReported_data() {
     QTest::newRow("a queue that refuses jobs") << "" << true << QStringLiteral("не принял документ");
 }
 
-void TestReportOutput::printFailureIsReported() {
+void TestReportOutput::printFailureIsReported()
+{
     QFETCH(QString, server);
     QFETCH(bool, refusingQueue);
     QFETCH(QString, message);
@@ -429,7 +453,8 @@ void TestReportOutput::printFailureIsReported() {
         QVERIFY2(shownText.contains(message), qPrintable(shownText));
     else
         QCOMPARE(shownText, message);
-    if (refusingQueue) QVERIFY(shownText.contains(refusing));
+    if (refusingQueue)
+        QVERIFY(shownText.contains(refusing));
     QCOMPARE(boxTitle, QStringLiteral("Report Preview"));
     QVERIFY(openAfterMessage);
     QCOMPARE(jobs, 0);

@@ -26,7 +26,10 @@ QByteArray fileDigest(const QString& path)
 std::vector<Card> sampleCards()
 {
     return {
-        {.delo = 123, .nampns = "Иванов Иван Иванович", .adres = "ул. Свирельная, д. 1\nг. Тальвинск\nТальвинская обл.", .pstind = "990001"},
+        {.delo = 123,
+         .nampns = "Иванов Иван Иванович",
+         .adres = "ул. Свирельная, д. 1\nг. Тальвинск\nТальвинская обл.",
+         .pstind = "990001"},
         {.delo = 4711, .nampns = "ПЕТРОВА МАРИЯ СЕРГЕЕВНА", .adres = "ул. Лесная, д. 5", .pstind = "990002"},
         {.delo = 99999, .nampns = "Сидоров Пётр Ильич", .adres = "с. Ключи", .pstind = "990003"},
         {.delo = 500, .nampns = "Белов Игорь Андреевич", .adres = "ул. Речная, д. 7", .pstind = "990004"},

@@ -15,7 +15,10 @@ CardStore::~CardStore()
         comeBack();
 }
 
-QString CardStore::database() const { return postgres_ ? postgres_->connectionString() : folder_.database(); }
+QString CardStore::database() const
+{
+    return postgres_ ? postgres_->connectionString() : folder_.database();
+}
 
 void CardStore::replaceWith(const std::vector<Card>& cards)
 {

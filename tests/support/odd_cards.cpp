@@ -14,7 +14,7 @@ const std::map<long long, std::string>& names()
         {Tab, "Табов\tТаб Табович"},
         {LineBreaks, "Строков\nСтрок\r\nСтрокович"},
         {Nul, "Нулёв\0Символ"s},
-        {NulDecoy, "Нулёвкин Пётр"},         // what a pattern cut at its NUL would find too
+        {NulDecoy, "Нулёвкин Пётр"}, // what a pattern cut at its NUL would find too
         {InvalidUtf8, "Бит\xFF\xFE Байтович"},
         {VeryLong, "Длинный" + std::string(100000 - 7, 'j')},
     };
@@ -23,13 +23,17 @@ const std::map<long long, std::string>& names()
 
 } // namespace
 
-std::string name(long long caseNumber) { return names().at(caseNumber); }
+std::string name(long long caseNumber)
+{
+    return names().at(caseNumber);
+}
 
 std::vector<nadbavka::cards::Card> all()
 {
     std::vector<nadbavka::cards::Card> cards;
     for (const auto& [delo, nampns] : names())
-        cards.push_back({.delo = delo, .nampns = nampns, .adres = "ул. Странная, д. '1'; --\nг. Тальвинск", .pstind = "990099"});
+        cards.push_back(
+            {.delo = delo, .nampns = nampns, .adres = "ул. Странная, д. '1'; --\nг. Тальвинск", .pstind = "990099"});
     return cards;
 }
 

@@ -11,7 +11,7 @@
 namespace oddcards {
 
 constexpr long long Quotes = 201, Tab = 202, LineBreaks = 203, Nul = 204, NulDecoy = 205, InvalidUtf8 = 206,
-                     VeryLong = 207;
+                    VeryLong = 207;
 
 std::string name(long long caseNumber);
 std::vector<nadbavka::cards::Card> all();

@@ -8,15 +8,18 @@
 
 namespace {
 
-QString env(const char* name) { return qEnvironmentVariable(name); }
+QString env(const char* name)
+{
+    return qEnvironmentVariable(name);
+}
 
 // A session of its own each time: a test may have restarted the server.
 nadbavka::pgcards::PgSession adminSession()
 {
-    return nadbavka::pgcards::PgSession(
-        QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=10")
-            .arg(env("NADBAVKA_PG_HOST"), env("NADBAVKA_PG_PORT"), env("NADBAVKA_PG_DATABASE"), env("NADBAVKA_PG_ADMIN"))
-            .toStdString());
+    return nadbavka::pgcards::PgSession(QStringLiteral("host=%1 port=%2 dbname=%3 user=%4 connect_timeout=10")
+                                            .arg(env("NADBAVKA_PG_HOST"), env("NADBAVKA_PG_PORT"),
+                                                 env("NADBAVKA_PG_DATABASE"), env("NADBAVKA_PG_ADMIN"))
+                                            .toStdString());
 }
 
 } // namespace
@@ -42,7 +45,10 @@ PostgresCards::~PostgresCards()
     }
 }
 
-QString PostgresCards::connectionString() const { return connectionStringFor(name_); }
+QString PostgresCards::connectionString() const
+{
+    return connectionStringFor(name_);
+}
 
 QString PostgresCards::connectionStringFor(const QString& role) const
 {
@@ -53,18 +59,22 @@ QString PostgresCards::connectionStringFor(const QString& role) const
 void PostgresCards::load(const std::vector<nadbavka::cards::Card>& cards, bool replace)
 {
     nadbavka::pgcards::PgSession admin = adminSession();
-    nadbavka::pgcards::CardLoader loader(admin, {.schema = name_.toStdString(), .replace = replace,
-                                                   .readers = {name_.toStdString()}});
+    nadbavka::pgcards::CardLoader loader(
+        admin, {.schema = name_.toStdString(), .replace = replace, .readers = {name_.toStdString()}});
     for (const nadbavka::cards::Card& card : cards)
         loader.add(card);
     loader.finish();
 }
 
-void PostgresCards::replaceWith(const std::vector<nadbavka::cards::Card>& cards) { load(cards, true); }
+void PostgresCards::replaceWith(const std::vector<nadbavka::cards::Card>& cards)
+{
+    load(cards, true);
+}
 
 void PostgresCards::asAdmin(const QString& sql)
 {
-    adminSession().exec("SET search_path = " + name_.toStdString() + "; " + sql.toStdString(), "the test's own statements");
+    adminSession().exec("SET search_path = " + name_.toStdString() + "; " + sql.toStdString(),
+                        "the test's own statements");
 }
 
 void PostgresCards::controlServer(const char* action)

@@ -15,8 +15,8 @@ QString engineName(Engine engine)
 
 QString postgresUnavailable()
 {
-    for (const char* name : {"NADBAVKA_PG_HOST", "NADBAVKA_PG_PORT", "NADBAVKA_PG_DATABASE", "NADBAVKA_PG_ADMIN",
-                             "NADBAVKA_PG_CTL"}) {
+    for (const char* name :
+         {"NADBAVKA_PG_HOST", "NADBAVKA_PG_PORT", "NADBAVKA_PG_DATABASE", "NADBAVKA_PG_ADMIN", "NADBAVKA_PG_CTL"}) {
         if (qEnvironmentVariableIsEmpty(name))
             return QStringLiteral("no PostgreSQL server for the tests (%1 is not set): run them with tools/run-tests, "
                                   "or start one with tools/ci/service-postgres")

@@ -14,15 +14,15 @@ QString engineName(Engine engine);
 QString postgresUnavailable();
 
 // Skips the test unless it runs against that engine.
-#define REQUIRE_ENGINE(engine, why)                                                              \
-    do {                                                                                         \
-        if (engineUnderTest() != (engine))                                                       \
-            QSKIP(qPrintable(QStringLiteral("%1 only: %2").arg(engineName(engine), QStringLiteral(why)))); \
+#define REQUIRE_ENGINE(engine, why)                                                                                    \
+    do {                                                                                                               \
+        if (engineUnderTest() != (engine))                                                                             \
+            QSKIP(qPrintable(QStringLiteral("%1 only: %2").arg(engineName(engine), QStringLiteral(why))));             \
     } while (false)
 
 // Skips the test when it runs against the server and the server is missing.
-#define REQUIRE_SERVER_IF_POSTGRES()                                                             \
-    do {                                                                                         \
-        if (engineUnderTest() == Engine::Postgres && !postgresUnavailable().isEmpty())          \
-            QSKIP(qPrintable(postgresUnavailable()));                                            \
+#define REQUIRE_SERVER_IF_POSTGRES()                                                                                   \
+    do {                                                                                                               \
+        if (engineUnderTest() == Engine::Postgres && !postgresUnavailable().isEmpty())                                 \
+            QSKIP(qPrintable(postgresUnavailable()));                                                                  \
     } while (false)

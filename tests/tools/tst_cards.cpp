@@ -40,8 +40,7 @@ std::vector<Card> generate(std::uint64_t seed, int count)
     return cards;
 }
 
-template <typename Names>
-QSet<QString> toSet(const Names& names)
+template<typename Names> QSet<QString> toSet(const Names& names)
 {
     QSet<QString> set;
     for (const auto& name : names)
@@ -110,7 +109,7 @@ QByteArray fileContents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-}  // namespace
+} // namespace
 
 class TestCards : public QObject {
     Q_OBJECT
@@ -215,8 +214,7 @@ void TestCards::patronymics_data()
         {"Михаил", "Михайлович", "Михайловна"}, {"Яков", "Яковлевич", "Яковлевна"},
     };
     for (const auto& row : rows)
-        QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1])
-                              << QString::fromUtf8(row[2]);
+        QTest::newRow(row[0]) << QString::fromUtf8(row[0]) << QString::fromUtf8(row[1]) << QString::fromUtf8(row[2]);
 }
 
 void TestCards::patronymics()
@@ -234,7 +232,7 @@ void TestCards::feminineSurnames_data()
     QTest::addColumn<QString>("male");
     QTest::addColumn<QString>("female");
     const char* const rows[][2] = {
-        {"Иванов", "Иванова"},       {"Королёв", "Королёва"}, {"Ильин", "Ильина"},
+        {"Иванов", "Иванова"},        {"Королёв", "Королёва"},  {"Ильин", "Ильина"},
         {"Покровский", "Покровская"}, {"Троицкий", "Троицкая"}, {"Черных", "Черных"},
     };
     for (const auto& row : rows)
@@ -262,8 +260,7 @@ void TestCards::writerStoresNullsAndBytesUnchanged()
 
     const Database db(path);
     const std::vector<std::vector<std::string>> expected = {
-        {"int:4711", "text:Кузнецов Андрей Николаевич", "text:пр-т Победы, д. 47\nг. Тальвинск",
-         "text:990047"},
+        {"int:4711", "text:Кузнецов Андрей Николаевич", "text:пр-т Победы, д. 47\nг. Тальвинск", "text:990047"},
         {"NULL", "NULL", "NULL", "NULL"},
         {"int:0", "text:" + rawBytes, "text:", "text:SOS"},
     };
@@ -325,8 +322,7 @@ void TestCards::demoKeepsItsMemorableCardsApart()
     QSet<long long> memorableNumbers;
     for (const Card& card : memorable)
         memorableNumbers.insert(*card.delo);
-    QVERIFY(memorableNumbers.contains(1) && memorableNumbers.contains(123)
-            && memorableNumbers.contains(4711));
+    QVERIFY(memorableNumbers.contains(1) && memorableNumbers.contains(123) && memorableNumbers.contains(4711));
 
     DemoCardSource source(2024);
     int group = 0;

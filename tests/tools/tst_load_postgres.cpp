@@ -90,7 +90,8 @@ private Q_SLOTS:
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QVERIFY2(run.errors.contains(QStringLiteral("%1 cards written to %2.cartn").arg(cards.size()).arg(data.role())),
                  qPrintable(run.errors));
-        QVERIFY2(run.errors.contains(QStringLiteral("3 bytes (NULs, or not UTF-8) became U+FFFD")), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(QStringLiteral("3 bytes (NULs, or not UTF-8) became U+FFFD")),
+                 qPrintable(run.errors));
 
         lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
         connection.open();
@@ -100,7 +101,7 @@ private Q_SLOTS:
         std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
             const auto number = [](const QString& row) { return row.section(QLatin1Char('|'), 0, 0); };
             return number(a) == QLatin1String("NULL") ? false
-                 : number(b) == QLatin1String("NULL") ? true
+                : number(b) == QLatin1String("NULL")  ? true
                                                       : number(a).toLongLong() < number(b).toLongLong();
         });
         QCOMPARE(rowsOf(connection), expected);
@@ -112,14 +113,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("says");
         QTest::newRow("a table there already") << QStringList{} << 1 << "exists already in the schema";
-        QTest::newRow("a password in the string") << QStringList{QStringLiteral("password")} << 2
-                                                  << "put the password into ~/.pgpass";
+        QTest::newRow("a password in the string")
+            << QStringList{QStringLiteral("password")} << 2 << "put the password into ~/.pgpass";
         QTest::newRow("more cards than anyone needs")
             << QStringList{QStringLiteral("--count"), QStringLiteral("10000001")} << 2
             << "--count 10000001: at most 10000000 cards";
-        QTest::newRow("a file that is no card file") << QStringList{QStringLiteral("--replace"), QStringLiteral("--from"),
-                                                                     QStringLiteral("/dev/null")}
-                                                     << 1 << "not a card file";
+        QTest::newRow("a file that is no card file")
+            << QStringList{QStringLiteral("--replace"), QStringLiteral("--from"), QStringLiteral("/dev/null")} << 1
+            << "not a card file";
     }
     void whatTheToolRefuses()
     {
@@ -324,7 +325,8 @@ private Q_SLOTS:
         QSqlQuery query(connection.database());
         QVERIFY(query.exec(QStringLiteral("SET enable_seqscan = off")));
         QString sql = lookup::pensionerQuerySql() + QStringLiteral("\nLIMIT 5");
-        sql.replace(QLatin1String(":PD"), QString::number(pd)).replace(QLatin1String(":PF"), QLatin1Char('\'') + pf + QLatin1Char('\''));
+        sql.replace(QLatin1String(":PD"), QString::number(pd))
+            .replace(QLatin1String(":PF"), QLatin1Char('\'') + pf + QLatin1Char('\''));
         QVERIFY(query.exec(QStringLiteral("EXPLAIN ") + sql));
         QString plan;
         while (query.next())

@@ -11,12 +11,11 @@ constexpr std::string_view kRegionLine = "Тальвинская обл.";
 
 // The avenue comes last: villages take their streets from all but it.
 constexpr auto kStreets = std::to_array<std::string_view>({
-    "ул. Свирельная", "ул. Центральная", "ул. Школьная", "ул. Садовая",
-    "ул. Молодёжная", "ул. Лесная", "ул. Советская", "ул. Набережная", "ул. Заречная",
-    "ул. Полевая", "ул. Мира", "ул. Луговая", "ул. Строителей", "ул. Октябрьская",
-    "ул. Первомайская", "ул. Рабочая", "ул. Вокзальная", "ул. Озёрная", "ул. Тальвинская",
-    "ул. Пушкина", "ул. Чехова", "ул. Берёзовая", "ул. Солнечная", "ул. Новая",
-    "пер. Почтовый", "пер. Садовый", "пр-т Победы",
+    "ул. Свирельная",  "ул. Центральная", "ул. Школьная",     "ул. Садовая",   "ул. Молодёжная", "ул. Лесная",
+    "ул. Советская",   "ул. Набережная",  "ул. Заречная",     "ул. Полевая",   "ул. Мира",       "ул. Луговая",
+    "ул. Строителей",  "ул. Октябрьская", "ул. Первомайская", "ул. Рабочая",   "ул. Вокзальная", "ул. Озёрная",
+    "ул. Тальвинская", "ул. Пушкина",     "ул. Чехова",       "ул. Берёзовая", "ул. Солнечная",  "ул. Новая",
+    "пер. Почтовый",   "пер. Садовый",    "пр-т Победы",
 });
 
 // The first four digits of a postal index belong to a town or a district.
@@ -39,9 +38,18 @@ constexpr std::array kDistricts = {
 };
 
 constexpr auto kVillages = std::to_array<std::string_view>({
-    "с. Берёзовка", "с. Покровское", "с. Никольское", "с. Сосновка",
-    "с. Александровка", "с. Михайловка", "с. Знаменка", "дер. Заречье", "дер. Луговое",
-    "дер. Ключи", "пос. Лесной", "пос. Озёрный",
+    "с. Берёзовка",
+    "с. Покровское",
+    "с. Никольское",
+    "с. Сосновка",
+    "с. Александровка",
+    "с. Михайловка",
+    "с. Знаменка",
+    "дер. Заречье",
+    "дер. Луговое",
+    "дер. Ключи",
+    "пос. Лесной",
+    "пос. Озёрный",
 });
 
 std::string number(SplitMix64& random, std::uint64_t highest)
@@ -58,8 +66,7 @@ std::string postalIndex(SplitMix64& random, std::string_view prefix)
     return index;
 }
 
-std::string streetLine(SplitMix64& random, std::span<const std::string_view> streets,
-                       bool withFlat)
+std::string streetLine(SplitMix64& random, std::span<const std::string_view> streets, bool withFlat)
 {
     std::string line(random.pick(streets));
     line += ", д. " + number(random, 99);
@@ -74,7 +81,7 @@ const Locality& pickTown(SplitMix64& random)
     return random.chance(3, 4) ? kTowns[0] : kTowns[1 + random.below(kTowns.size() - 1)];
 }
 
-}  // namespace
+} // namespace
 
 PostalAddress makeAddress(SplitMix64& random)
 {
@@ -83,14 +90,13 @@ PostalAddress makeAddress(SplitMix64& random)
     PostalAddress address;
     if (inTown) {
         const Locality& town = pickTown(random);
-        address.lines =
-            streetLine(random, kStreets, random.chance(4, 5)) + "\n" + std::string(town.name);
+        address.lines = streetLine(random, kStreets, random.chance(4, 5)) + "\n" + std::string(town.name);
         address.postalIndex = postalIndex(random, town.indexPrefix);
     } else {
         const auto villageStreets = std::span(kStreets).first(kStreets.size() - 1);
         const Locality& district = random.pick(kDistricts);
-        address.lines = streetLine(random, villageStreets, false) + "\n"
-                        + std::string(random.pick(kVillages)) + ", " + std::string(district.name);
+        address.lines = streetLine(random, villageStreets, false) + "\n" + std::string(random.pick(kVillages)) + ", "
+            + std::string(district.name);
         address.postalIndex = postalIndex(random, district.indexPrefix);
     }
     if (withRegion)
@@ -98,4 +104,4 @@ PostalAddress makeAddress(SplitMix64& random)
     return address;
 }
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

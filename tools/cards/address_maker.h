@@ -8,10 +8,10 @@
 namespace nadbavka::cards {
 
 struct PostalAddress {
-    std::string lines;        // two or three lines joined with '\n'
-    std::string postalIndex;  // six digits, "99…", matching the town or district
+    std::string lines;       // two or three lines joined with '\n'
+    std::string postalIndex; // six digits, "99…", matching the town or district
 };
 
 PostalAddress makeAddress(SplitMix64& random);
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

@@ -9,7 +9,7 @@ namespace nadbavka::cards {
 // An empty optional is SQL NULL. Strings are UTF-8 bytes and go into the file
 // as TEXT exactly as given, so a fixture may even hold invalid UTF-8.
 struct Card {
-    std::optional<long long> delo;    // pension case number
+    std::optional<long long> delo;     // pension case number
     std::optional<std::string> nampns; // "Фамилия Имя Отчество"
     std::optional<std::string> adres;  // postal address, lines joined with '\n'
     std::optional<std::string> pstind; // postal index, six digits as text
@@ -17,4 +17,4 @@ struct Card {
     friend bool operator==(const Card&, const Card&) = default;
 };
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

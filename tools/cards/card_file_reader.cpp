@@ -49,7 +49,7 @@ public:
     std::optional<long long> rowid;
 };
 
-}  // namespace
+} // namespace
 
 void readCardFile(const std::filesystem::path& file,
                   const std::function<void(CardFields& fields, const RowPlace& place)>& each)
@@ -88,4 +88,4 @@ void readCardFile(const std::filesystem::path& file,
         fail("cannot read its cards");
 }
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

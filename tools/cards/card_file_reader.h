@@ -19,4 +19,4 @@ namespace nadbavka::cards {
 void readCardFile(const std::filesystem::path& file,
                   const std::function<void(CardFields& fields, const RowPlace& place)>& each);
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

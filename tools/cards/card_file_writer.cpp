@@ -33,7 +33,7 @@ void refuseIfExists(const std::filesystem::path& file)
         throw CardFileError(file.string() + ": the file exists already; not overwriting it");
 }
 
-}  // namespace
+} // namespace
 
 CardFileWriter::CardFileWriter(std::filesystem::path file, ExistingFile existing)
     : file_(std::move(file)), partial_(withSuffix(file_, ".partial")), existing_(existing)
@@ -47,11 +47,11 @@ CardFileWriter::CardFileWriter(std::filesystem::path file, ExistingFile existing
         if (sqlite3_open_v2(partial_.c_str(), &db_, flags, nullptr) != SQLITE_OK)
             fail("cannot create the database");
         exec("PRAGMA journal_mode=DELETE");
-        exec("PRAGMA cache_size=-65536");  // 64 MiB: index builds on a million rows
+        exec("PRAGMA cache_size=-65536"); // 64 MiB: index builds on a million rows
         exec(kCreateCardTable.c_str());
         exec("BEGIN");
-        if (sqlite3_prepare_v2(db_, kInsertCard.data(), static_cast<int>(kInsertCard.size()),
-                               &insert_, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, kInsertCard.data(), static_cast<int>(kInsertCard.size()), &insert_, nullptr)
+            != SQLITE_OK)
             fail("cannot prepare the insert");
     } catch (...) {
         discard();
@@ -90,12 +90,11 @@ void CardFileWriter::finish()
     db_ = nullptr;
 
     if (existing_ == ExistingFile::Refuse)
-        refuseIfExists(file_);  // someone may have made it meanwhile
+        refuseIfExists(file_); // someone may have made it meanwhile
     std::error_code error;
     std::filesystem::rename(partial_, file_, error);
     if (error)
-        throw CardFileError(file_.string() + ": cannot rename the finished file: "
-                            + error.message());
+        throw CardFileError(file_.string() + ": cannot rename the finished file: " + error.message());
 }
 
 void CardFileWriter::exec(const char* sql)
@@ -116,14 +115,13 @@ void CardFileWriter::discard() noexcept
         sqlite3_finalize(insert_);
     insert_ = nullptr;
     if (db_) {
-        sqlite3_close(db_);  // an open transaction rolls back
+        sqlite3_close(db_); // an open transaction rolls back
         db_ = nullptr;
     }
     removePartial(partial_);
 }
 
-void writeCardFile(const std::filesystem::path& file, std::span<const Card> cards,
-                   ExistingFile existing)
+void writeCardFile(const std::filesystem::path& file, std::span<const Card> cards, ExistingFile existing)
 {
     CardFileWriter writer(file, existing);
     for (const Card& card : cards)
@@ -131,4 +129,4 @@ void writeCardFile(const std::filesystem::path& file, std::span<const Card> card
     writer.finish();
 }
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

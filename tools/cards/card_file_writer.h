@@ -27,8 +27,7 @@ enum class ExistingFile { Refuse, Replace };
 // read-only from a read-only share.
 class CardFileWriter {
 public:
-    explicit CardFileWriter(std::filesystem::path file,
-                            ExistingFile existing = ExistingFile::Refuse);
+    explicit CardFileWriter(std::filesystem::path file, ExistingFile existing = ExistingFile::Refuse);
     ~CardFileWriter();
     CardFileWriter(const CardFileWriter&) = delete;
     CardFileWriter& operator=(const CardFileWriter&) = delete;
@@ -55,4 +54,4 @@ private:
 void writeCardFile(const std::filesystem::path& file, std::span<const Card> cards,
                    ExistingFile existing = ExistingFile::Refuse);
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

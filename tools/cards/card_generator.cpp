@@ -21,10 +21,9 @@ Card CardGenerator::next()
 
 std::string CardGenerator::personName()
 {
-    const bool female = random_.chance(3, 5);  // women outnumber men among pensioners
+    const bool female = random_.chance(3, 5); // women outnumber men among pensioners
     const std::string_view surname = random_.pick(maleSurnames());
-    const std::string_view firstName =
-        female ? random_.pick(femaleFirstNames()) : random_.pick(maleFirstNames());
+    const std::string_view firstName = female ? random_.pick(femaleFirstNames()) : random_.pick(maleFirstNames());
     const Patronymic patronymic = patronymicOf(random_.pick(maleFirstNames()));
 
     std::string name = female ? feminineSurname(surname) : std::string(surname);
@@ -35,4 +34,4 @@ std::string CardGenerator::personName()
     return name;
 }
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

@@ -40,4 +40,4 @@ private:
     CaseNumbers caseNumbers_;
 };
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

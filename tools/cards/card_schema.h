@@ -19,8 +19,8 @@ inline const std::string kInsertCard = [] {
     std::string values;
     for (std::size_t i = 1; i <= common::cardtable::tableColumns.size(); ++i)
         values += (i > 1 ? ", ?" : "?") + std::to_string(i);
-    return "INSERT INTO " + std::string(common::cardtable::sqliteTableName) + " (" + common::cardtable::columnList() + ") VALUES ("
-        + values + ")";
+    return "INSERT INTO " + std::string(common::cardtable::sqliteTableName) + " (" + common::cardtable::columnList()
+        + ") VALUES (" + values + ")";
 }();
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

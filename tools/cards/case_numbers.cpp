@@ -20,7 +20,7 @@ std::uint32_t roundFunction(std::uint32_t half, std::uint32_t key)
     return x & kHalfMask;
 }
 
-}  // namespace
+} // namespace
 
 CaseNumbers::CaseNumbers(std::uint64_t seed)
 {
@@ -57,4 +57,4 @@ std::uint32_t CaseNumbers::scramble(std::uint32_t value) const
     return (left << kHalfBits) | right;
 }
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

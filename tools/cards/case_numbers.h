@@ -24,7 +24,7 @@ private:
     std::uint32_t scramble(std::uint32_t value) const;
 
     std::array<std::uint32_t, 4> roundKeys_{};
-    std::uint64_t handedOut_ = 0;  // fresh numbers so far
+    std::uint64_t handedOut_ = 0; // fresh numbers so far
 };
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

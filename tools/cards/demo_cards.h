@@ -25,4 +25,4 @@ private:
     std::size_t memorableGiven_ = 0;
 };
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

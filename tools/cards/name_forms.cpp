@@ -32,10 +32,10 @@ struct EndingRule {
 };
 
 constexpr std::array kEndingRules = {
-    EndingRule{"ий", "ьевич", "ьевна"},  // Юрий → Юрьевич
-    EndingRule{"й", "евич", "евна"},     // Сергей → Сергеевич
-    EndingRule{"ь", "евич", "евна"},     // Игорь → Игоревич
-    EndingRule{"а", "ич", "ична"},       // Никита → Никитич
+    EndingRule{"ий", "ьевич", "ьевна"}, // Юрий → Юрьевич
+    EndingRule{"й", "евич", "евна"},    // Сергей → Сергеевич
+    EndingRule{"ь", "евич", "евна"},    // Игорь → Игоревич
+    EndingRule{"а", "ич", "ична"},      // Никита → Никитич
 };
 
 std::string stemPlus(std::string_view name, std::string_view ending, std::string_view suffix)
@@ -45,7 +45,7 @@ std::string stemPlus(std::string_view name, std::string_view ending, std::string
     return result;
 }
 
-}  // namespace
+} // namespace
 
 Patronymic patronymicOf(std::string_view fatherName)
 {
@@ -54,8 +54,7 @@ Patronymic patronymicOf(std::string_view fatherName)
             return {std::string(irregular.male), std::string(irregular.female)};
     for (const EndingRule& rule : kEndingRules)
         if (fatherName.ends_with(rule.ending))
-            return {stemPlus(fatherName, rule.ending, rule.male),
-                    stemPlus(fatherName, rule.ending, rule.female)};
+            return {stemPlus(fatherName, rule.ending, rule.male), stemPlus(fatherName, rule.ending, rule.female)};
     return {stemPlus(fatherName, "", "ович"), stemPlus(fatherName, "", "овна")};
 }
 
@@ -67,7 +66,7 @@ std::string feminineSurname(std::string_view maleSurname)
     for (const std::string_view possessive : {"ов", "ев", "ёв", "ин", "ын"})
         if (maleSurname.ends_with(possessive))
             return stemPlus(maleSurname, "", "а");
-    return std::string(maleSurname);  // Черных, Седых: the same for both
+    return std::string(maleSurname); // Черных, Седых: the same for both
 }
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

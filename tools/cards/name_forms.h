@@ -8,8 +8,8 @@
 namespace nadbavka::cards {
 
 struct Patronymic {
-    std::string male;    // Иван → Иванович
-    std::string female;  // Иван → Ивановна
+    std::string male;   // Иван → Иванович
+    std::string female; // Иван → Ивановна
 };
 
 Patronymic patronymicOf(std::string_view fatherName);
@@ -17,4 +17,4 @@ Patronymic patronymicOf(std::string_view fatherName);
 // Иванов → Иванова, Покровский → Покровская, Черных → Черных.
 std::string feminineSurname(std::string_view maleSurname);
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

@@ -11,4 +11,4 @@ std::span<const std::string_view> maleSurnames();
 std::span<const std::string_view> maleFirstNames();
 std::span<const std::string_view> femaleFirstNames();
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

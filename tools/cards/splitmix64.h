@@ -29,19 +29,12 @@ public:
     }
 
     // True with probability numerator / denominator.
-    bool chance(std::uint64_t numerator, std::uint64_t denominator)
-    {
-        return below(denominator) < numerator;
-    }
+    bool chance(std::uint64_t numerator, std::uint64_t denominator) { return below(denominator) < numerator; }
 
-    template <typename Container>
-    const auto& pick(const Container& items)
-    {
-        return items[below(items.size())];
-    }
+    template<typename Container> const auto& pick(const Container& items) { return items[below(items.size())]; }
 
 private:
     std::uint64_t state_;
 };
 
-}  // namespace nadbavka::cards
+} // namespace nadbavka::cards

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 16;
 
-}  // namespace
+} // namespace
 
 CardLoader::CardLoader(PgSession& session, LoadOptions options) : session_(session), options_(std::move(options))
 {
@@ -101,4 +101,4 @@ void CardLoader::abandon() noexcept
     finished_ = true;
 }
 
-}  // namespace nadbavka::pgcards
+} // namespace nadbavka::pgcards

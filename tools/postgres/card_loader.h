@@ -11,8 +11,8 @@
 namespace nadbavka::pgcards {
 
 struct LoadOptions {
-    std::string schema = "public"; // made if missing
-    bool replace = false;          // else an existing cartn is an error
+    std::string schema = "public";    // made if missing
+    bool replace = false;             // else an existing cartn is an error
     std::vector<std::string> readers; // roles given USAGE on the schema and SELECT on the table
 };
 
@@ -47,4 +47,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace nadbavka::pgcards
+} // namespace nadbavka::pgcards

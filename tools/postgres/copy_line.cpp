@@ -49,11 +49,20 @@ std::size_t appendText(std::string_view text, std::string& out)
             continue;
         }
         switch (text[pos]) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out.append(text.substr(pos, length));
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out.append(text.substr(pos, length));
         }
         pos += length;
     }
@@ -69,7 +78,7 @@ std::size_t appendField(const std::optional<std::string>& text, std::string& out
     return appendText(*text, out);
 }
 
-}  // namespace
+} // namespace
 
 std::size_t appendCopyLine(const cards::Card& card, std::string& out)
 {
@@ -83,4 +92,4 @@ std::size_t appendCopyLine(const cards::Card& card, std::string& out)
     return replaced;
 }
 
-}  // namespace nadbavka::pgcards
+} // namespace nadbavka::pgcards

@@ -12,4 +12,4 @@ namespace nadbavka::pgcards {
 // becomes U+FFFD. Returns how many bytes were replaced.
 std::size_t appendCopyLine(const cards::Card& card, std::string& out);
 
-}  // namespace nadbavka::pgcards
+} // namespace nadbavka::pgcards

@@ -83,7 +83,7 @@ inline const std::array<std::string, 3> kDropCardTable = {
     std::string{"DROP FUNCTION IF EXISTS nampns_nfc(text)"},
 };
 
-inline const std::string kCopyCards
-    = "COPY " + std::string(common::cardtable::postgresTableName) + " (" + common::cardtable::columnList() + ") FROM STDIN";
+inline const std::string kCopyCards = "COPY " + std::string(common::cardtable::postgresTableName) + " ("
+    + common::cardtable::columnList() + ") FROM STDIN";
 
-}  // namespace nadbavka::pgcards
+} // namespace nadbavka::pgcards

@@ -16,7 +16,7 @@ std::string trimmed(std::string text)
     return text;
 }
 
-}  // namespace
+} // namespace
 
 PgSession::PgSession(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str()))
 {
@@ -108,4 +108,4 @@ void PgSession::endCopy()
         PQclear(rest);
 }
 
-}  // namespace nadbavka::pgcards
+} // namespace nadbavka::pgcards

@@ -48,4 +48,4 @@ private:
     pg_conn* conn_ = nullptr;
 };
 
-}  // namespace nadbavka::pgcards
+} // namespace nadbavka::pgcards

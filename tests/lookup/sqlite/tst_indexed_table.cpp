@@ -54,7 +54,8 @@ WHERE ((typeof(delo) IN ('integer', 'real') AND delo = :PD)
 ORDER BY nampns
 LIMIT 5)";
 
-const char* const bothIndexes = "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns, delo);";
+const char* const bothIndexes
+    = "CREATE INDEX cartN_delo ON cartN(delo); CREATE INDEX cartN_nampns ON cartN(nampns, delo);";
 
 QStringList patterns()
 {

@@ -13,18 +13,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("matches");
-        QTest::newRow("cyrillic lower finds upper") << "иванов%" << "ИВАНОВ ИВАН ИВАНОВИЧ" << true;
-        QTest::newRow("cyrillic upper finds mixed") << "ИВАН%" << "Иванова Мария" << true;
-        QTest::newRow("ё is е") << "семенов%" << "Семёнов Пётр" << true;
-        QTest::newRow("е finds Ё") << "ЁЖ" << "еж" << true;
-        QTest::newRow("latin") << "sos" << "SOS" << true;
-        QTest::newRow("exact needs whole text") << "SOS" << "SOS2" << false;
-        QTest::newRow("prefix") << "Пет%" << "Петров" << true;
-        QTest::newRow("prefix too long") << "Петрова%" << "Петров" << false;
-        QTest::newRow("percent alone") << "%" << "" << true;
-        QTest::newRow("underscore one character") << "И_ан%" << "Иван" << true;
-        QTest::newRow("underscore not zero") << "Ив_ан" << "Иван" << false;
-        QTest::newRow("inner run") << "%ван%ич" << "Иванов Иван Иванович" << true;
+        QTest::newRow("cyrillic lower finds upper") << "иванов%"
+                                                    << "ИВАНОВ ИВАН ИВАНОВИЧ" << true;
+        QTest::newRow("cyrillic upper finds mixed") << "ИВАН%"
+                                                    << "Иванова Мария" << true;
+        QTest::newRow("ё is е") << "семенов%"
+                                << "Семёнов Пётр" << true;
+        QTest::newRow("е finds Ё") << "ЁЖ"
+                                   << "еж" << true;
+        QTest::newRow("latin") << "sos"
+                               << "SOS" << true;
+        QTest::newRow("exact needs whole text") << "SOS"
+                                                << "SOS2" << false;
+        QTest::newRow("prefix") << "Пет%"
+                                << "Петров" << true;
+        QTest::newRow("prefix too long") << "Петрова%"
+                                         << "Петров" << false;
+        QTest::newRow("percent alone") << "%"
+                                       << "" << true;
+        QTest::newRow("underscore one character") << "И_ан%"
+                                                  << "Иван" << true;
+        QTest::newRow("underscore not zero") << "Ив_ан"
+                                             << "Иван" << false;
+        QTest::newRow("inner run") << "%ван%ич"
+                                   << "Иванов Иван Иванович" << true;
         QTest::newRow("inner run after a near miss") << "%щб%"
                                                      << "щащБв" << true;
         QTest::newRow("inner run with _") << "%и_ан%"
@@ -35,12 +47,18 @@ private Q_SLOTS:
                                                         << "ива" << false;
         QTest::newRow("end run with _") << "%о_"
                                         << "Смирнов" << true;
-        QTest::newRow("backtracking") << "%аб%абв" << "ааббабабабв" << true;
-        QTest::newRow("no match") << "%абв%" << "ааббаба" << false;
-        QTest::newRow("empty matches empty only") << "" << "" << true;
-        QTest::newRow("empty pattern") << "" << "А" << false;
-        QTest::newRow("latin stays latin") << "I%" << "ı" << false; // dotless i does not fold onto ASCII
-        QTest::newRow("quotes and dashes are plain") << "O'Ne-- ;\"%" << "o'ne-- ;\"x" << true;
+        QTest::newRow("backtracking") << "%аб%абв"
+                                      << "ааббабабабв" << true;
+        QTest::newRow("no match") << "%абв%"
+                                  << "ааббаба" << false;
+        QTest::newRow("empty matches empty only") << ""
+                                                  << "" << true;
+        QTest::newRow("empty pattern") << ""
+                                       << "А" << false;
+        QTest::newRow("latin stays latin") << "I%"
+                                           << "ı" << false; // dotless i does not fold onto ASCII
+        QTest::newRow("quotes and dashes are plain") << "O'Ne-- ;\"%"
+                                                     << "o'ne-- ;\"x" << true;
         // Compared as NFC writes them: a name stored decomposed is the same
         // name, and a pattern pasted decomposed the same pattern.
         const QString yozhikov = QStringLiteral("Е\u0308жиков Пётр");
@@ -63,7 +81,8 @@ private Q_SLOTS:
             << "ά%" << QStringLiteral("\u03b1\u0301\u03b3\u03b9\u03bf\u03c2") << true;
         QTest::newRow("marks in another order") << QStringLiteral("\u01ed") << QStringLiteral("o\u0304\u0328") << true;
         QTest::newRow("the Kelvin sign is K") << "kel%" << QStringLiteral("\u212Aelvin") << true;
-        QTest::newRow("NUL is a character") << QString::fromUtf16(u"а\u0000б%", 3) + "%" << QString::fromUtf16(u"А\u0000Б", 3) << true;
+        QTest::newRow("NUL is a character")
+            << QString::fromUtf16(u"а\u0000б%", 3) + "%" << QString::fromUtf16(u"А\u0000Б", 3) << true;
     }
     void like()
     {
