@@ -68,7 +68,7 @@ bool DefinitionFonts::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     case QEvent::DynamicPropertyChange:
-        if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == PixelSizeProperty && inWindow(w)
+        if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == pixelSizeProperty && inWindow(w)
             && w->testAttribute(Qt::WA_SetFont))
             if (const std::optional<int> pixels = ownPixelSize(w))
                 givePixelSize(w, *pixels);

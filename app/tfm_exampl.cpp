@@ -65,7 +65,7 @@ void TfmExampl::createComponents(const Locations& locations)
     Rv->setProjectFile(locations.reportProject);
     Rv->setEngine(RvSystem1);
     Con = new report::CustomConnection(this);
-    Con->setObjectName(QString::fromLatin1(letter::DocumentConnection));
+    Con->setObjectName(QString::fromLatin1(letter::documentConnection));
 }
 
 void TfmExampl::bindControls()

@@ -119,7 +119,7 @@ bool sizesItself(QWidget* w)
 
 std::optional<int> ownPixelSize(const QWidget* control)
 {
-    const QVariant pixels = definitionValue(control, PixelSizeProperty);
+    const QVariant pixels = definitionValue(control, pixelSizeProperty);
     return pixels.isValid() ? std::optional<int>(pixels.toInt()) : std::nullopt;
 }
 

@@ -46,7 +46,7 @@ namespace app {
 void registerDefinitionResources();
 
 // The font height in pixels the definition gives the control itself.
-inline constexpr char PixelSizeProperty[] = "pixelSize";
+inline constexpr char pixelSizeProperty[] = "pixelSize";
 std::optional<int> ownPixelSize(const QWidget* control);
 
 // Applies the dynamic properties that shape the window; run once both

@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr int kCards = 1000000;
-constexpr int kLargest = 10000000;
+constexpr int cardsMeasured = 1000000;
+constexpr int largestMeasured = 10000000;
 
 std::string text(const QString& s)
 {
@@ -92,10 +92,10 @@ QString csvFile(int cards)
 QString sqliteFloor(const QString& csv, const QString& database)
 {
     QStringList statements{QStringLiteral("PRAGMA mmap_size=2147418112"),
-                           QString::fromLatin1(nadbavka::cards::kCreateCardTable.data(),
-                                               static_cast<qsizetype>(nadbavka::cards::kCreateCardTable.size())),
+                           QString::fromLatin1(nadbavka::cards::createCardTable.data(),
+                                               static_cast<qsizetype>(nadbavka::cards::createCardTable.size())),
                            QStringLiteral(".import --csv --skip 1 %1 cartN").arg(csv)};
-    for (const std::string_view index : nadbavka::cards::kCreateCardIndexes)
+    for (const std::string_view index : nadbavka::cards::createCardIndexes)
         statements << QString::fromLatin1(index.data(), static_cast<qsizetype>(index.size()));
     statements << QStringLiteral("PRAGMA integrity_check");
     QString command = QStringLiteral("rm -f %1 && sqlite3 %1").arg(quoted(database));
@@ -153,9 +153,9 @@ void registerSize(int cards, int iterations, bool jet3)
 
 void registerAll()
 {
-    registerSize(kCards, 5, true);
+    registerSize(cardsMeasured, 5, true);
     if (qEnvironmentVariable("NADBAVKA_BENCH_IMPORT_LARGEST") == QLatin1String("1"))
-        registerSize(kLargest, 1, false);
+        registerSize(largestMeasured, 1, false);
 }
 
 void line(const QString& what, double ours, double floor, double peak, double floorPeak)
@@ -174,7 +174,7 @@ void printSummary()
     const auto mib = [&](const QString& key) { return r.medianMs(key + QStringLiteral("|peak")); };
     std::printf("\n%-30s %9s %9s %7s %10s %10s  %s\n", "import into carta.db", "ours s", "floor s", "ratio", "ours MiB",
                 "floor MiB", "target");
-    for (const int cards : {kCards, kLargest}) {
+    for (const int cards : {cardsMeasured, largestMeasured}) {
         const QString n = QString::number(cards);
         const double sqlite = ms(QStringLiteral("csv%1|floor").arg(n));
         line(QStringLiteral("%1 cards, CSV").arg(n), ms(QStringLiteral("csv%1|ours").arg(n)), sqlite,

@@ -23,7 +23,7 @@ using nadbavka::pgcards::PgSession;
 
 using Search = BenchSearch;
 
-constexpr std::uint64_t kSeed = 7; // the SQLite benchmark's cards
+constexpr std::uint64_t defaultSeed = 7; // the SQLite benchmark's cards
 
 QString server()
 {
@@ -41,7 +41,7 @@ std::string conninfo(const QString& database)
 // The case number of the card in the middle of the generated sequence.
 qlonglong existingCaseNumber(int cards)
 {
-    nadbavka::cards::CardGenerator generator(kSeed);
+    nadbavka::cards::CardGenerator generator(defaultSeed);
     for (int i = 1; i < cards / 2; ++i)
         generator.next();
     return *generator.next().delo;
@@ -81,7 +81,7 @@ void makeDatabase(int cards)
     }
     PgSession db(conninfo(name));
     nadbavka::pgcards::CardLoader loader(db, {});
-    nadbavka::cards::CardGenerator generator(kSeed);
+    nadbavka::cards::CardGenerator generator(defaultSeed);
     for (int i = 0; i < cards; ++i)
         loader.add(generator.next());
     loader.finish();

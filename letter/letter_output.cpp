@@ -26,7 +26,7 @@ QString pensionerText(const lookup::AdoQuery& pensioners, std::string_view colum
 void printLetter(const lookup::AdoQuery& pensioners, DocumentList& documents, report::ReportProject& project,
                  QWidget* focusAfterwards)
 {
-    for (const auto& [parameter, column] : PensionerParameters)
+    for (const auto& [parameter, column] : pensionerParameters)
         project.setParam(QString::fromLatin1(parameter), pensionerText(pensioners, column));
     project.open();
     project.execute();
@@ -43,7 +43,7 @@ void openDocumentRows(report::CustomConnection& connection, const DocumentList& 
 
 void declareDocumentColumns(report::CustomConnection& connection)
 {
-    const QString field = QString::fromLatin1(DocumentField);
+    const QString field = QString::fromLatin1(documentField);
     connection.declareField(field, report::DataType::dtString, documentFieldWidth, field, QString());
 }
 

@@ -17,14 +17,14 @@ struct PensionerParameter {
     std::string_view column; // the pensioner record's column it is taken from
 };
 
-inline constexpr std::array<PensionerParameter, 3> PensionerParameters{{
+inline constexpr std::array<PensionerParameter, 3> pensionerParameters{{
     {"nampns", common::cardtable::column(common::cardtable::Nampns)},
     {"adr", common::cardtable::column(common::cardtable::Adres)},
     {"delo", common::cardtable::column(common::cardtable::Delo)},
 }};
 
-inline constexpr const char* DocumentConnection = "Con";
-inline constexpr const char* DocumentField = "stroka";
+inline constexpr const char* documentConnection = "Con";
+inline constexpr const char* documentField = "stroka";
 inline constexpr int documentFieldWidth = 80;
 
 } // namespace letter

@@ -42,7 +42,7 @@ QString sqlitePensionerQuerySql()
 {
     return pensionerQueryWhere(
         QStringLiteral("%1(%2,:PD)")
-            .arg(QLatin1String(CaseNumberFunction), latin1(common::cardtable::column(common::cardtable::Delo))));
+            .arg(QLatin1String(caseNumberFunction), latin1(common::cardtable::column(common::cardtable::Delo))));
 }
 
 void indexPensionerTable(AdoConnection& connection)

@@ -25,17 +25,18 @@ namespace {
 
 using nadbavka::cards::Card;
 
-constexpr const char* kTool = "nadbavka-load-postgres: ";
+constexpr const char* toolPrefix = "nadbavka-load-postgres: ";
 
-constexpr std::string_view kUsage = "usage: nadbavka-load-postgres [options] postgresql://USER@HOST:PORT/DBNAME\n"
-                                    "  --from FILE.db   the cards of an SQLite card file (default: generated cards)\n"
-                                    "  --count N        number of generated cards, at most 10000000 (default 5000)\n"
-                                    "  --seed N         the same seed gives the same cards (default 2024)\n"
-                                    "  --plain          generated cards only, without the ones the README names\n"
-                                    "  --schema NAME    the schema that gets the table (default public)\n"
-                                    "  --grant ROLE     let ROLE read the table (may be given more than once)\n"
-                                    "  --replace        replace a table cartn that is there already\n"
-                                    "The password, if the server asks for one, comes from ~/.pgpass (or PGPASSFILE).\n";
+constexpr std::string_view usageText
+    = "usage: nadbavka-load-postgres [options] postgresql://USER@HOST:PORT/DBNAME\n"
+      "  --from FILE.db   the cards of an SQLite card file (default: generated cards)\n"
+      "  --count N        number of generated cards, at most 10000000 (default 5000)\n"
+      "  --seed N         the same seed gives the same cards (default 2024)\n"
+      "  --plain          generated cards only, without the ones the README names\n"
+      "  --schema NAME    the schema that gets the table (default public)\n"
+      "  --grant ROLE     let ROLE read the table (may be given more than once)\n"
+      "  --replace        replace a table cartn that is there already\n"
+      "The password, if the server asks for one, comes from ~/.pgpass (or PGPASSFILE).\n";
 
 struct Options {
     std::string target;
@@ -49,7 +50,7 @@ struct Options {
 enum Option { From = 1000, Count, Seed, Plain, Schema, Grant, Replace };
 
 // --help is seen by toolMain before the options are parsed.
-constexpr option kLongOptions[] = {
+constexpr option longOptions[] = {
     {"from", required_argument, nullptr, From},     {"count", required_argument, nullptr, Count},
     {"seed", required_argument, nullptr, Seed},     {"plain", no_argument, nullptr, Plain},
     {"schema", required_argument, nullptr, Schema}, {"grant", required_argument, nullptr, Grant},
@@ -61,7 +62,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
     Options options;
     nadbavka::tools::OptionWords words("nadbavka-load-postgres", args);
     opterr = 0; // the refusals in our own words
-    for (int given; (given = words.next(":", kLongOptions)) != -1;) {
+    for (int given; (given = words.next(":", longOptions)) != -1;) {
         // The last word an option that wants a value: a number's says what
         // it wants, the others are unexpected there.
         const char* value = given == ':' ? nullptr : optarg;
@@ -88,7 +89,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
         case Count:
             if (!nadbavka::tools::takeNumber("--count", value, options.count))
                 return std::nullopt;
-            if (options.count > nadbavka::cards::kMostGeneratedCards) {
+            if (options.count > nadbavka::cards::mostGeneratedCards) {
                 std::cerr << nadbavka::cards::tooManyCards(options.count);
                 return std::nullopt;
             }
@@ -132,7 +133,7 @@ void addFromFile(const Options& options, nadbavka::pgcards::CardLoader& loader, 
                                       if (!rule.refused())
                                           loader.add(card);
                                   });
-    rule.report(std::cerr, kTool);
+    rule.report(std::cerr, toolPrefix);
     if (rule.refused())
         throw std::runtime_error(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
                                  + " refused (listed above): " + options.load.schema + "."
@@ -155,7 +156,7 @@ int load(const Options& options)
 
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", took.count());
-    std::cerr << kTool << summary.cards << " cards written to " << options.load.schema << '.'
+    std::cerr << toolPrefix << summary.cards << " cards written to " << options.load.schema << '.'
               << common::cardtable::postgresTableName << " in " << seconds << " s";
     if (rule.rowsReported() > 0)
         std::cerr << "; " << rule.rowsReported() << " of them kept with the values listed above";
@@ -170,5 +171,5 @@ int load(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return nadbavka::tools::toolMain<Options>("nadbavka-load-postgres", kUsage, argc, argv, parseOptions, load);
+    return nadbavka::tools::toolMain<Options>("nadbavka-load-postgres", usageText, argc, argv, parseOptions, load);
 }

@@ -20,11 +20,12 @@ namespace {
 
 using nadbavka::cards::Card;
 
-constexpr std::string_view kUsage = "usage: nadbavka-make-cards [--seed N] [--count N] [--force] [--demo] OUTPUT.db\n"
-                                    "  --seed N   the same seed gives the same cards (default 1)\n"
-                                    "  --count N  number of cards, at most 10000000 (default 2000)\n"
-                                    "  --force    replace OUTPUT.db if it exists\n"
-                                    "  --demo     begin with the cards that the README names\n";
+constexpr std::string_view usageText
+    = "usage: nadbavka-make-cards [--seed N] [--count N] [--force] [--demo] OUTPUT.db\n"
+      "  --seed N   the same seed gives the same cards (default 1)\n"
+      "  --count N  number of cards, at most 10000000 (default 2000)\n"
+      "  --force    replace OUTPUT.db if it exists\n"
+      "  --demo     begin with the cards that the README names\n";
 
 struct Options {
     std::uint64_t seed = 1;
@@ -37,7 +38,7 @@ struct Options {
 enum Option { Seed = 1000, Count, Force, Demo };
 
 // --help is seen by toolMain before the options are parsed.
-constexpr option kLongOptions[] = {
+constexpr option longOptions[] = {
     {"seed", required_argument, nullptr, Seed},
     {"count", required_argument, nullptr, Count},
     {"force", no_argument, nullptr, Force},
@@ -51,7 +52,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
     Options options;
     nadbavka::tools::OptionWords words("nadbavka-make-cards", args);
     opterr = 0; // the refusals in our own words
-    for (int given; (given = words.next(":", kLongOptions)) != -1;) {
+    for (int given; (given = words.next(":", longOptions)) != -1;) {
         const char* value = given == ':' ? nullptr : optarg;
         switch (given == ':' ? optopt : given) {
         case Force:
@@ -67,7 +68,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
         case Count:
             if (!nadbavka::tools::takeNumber("--count", value, options.count))
                 return std::nullopt;
-            if (options.count > nadbavka::cards::kMostGeneratedCards) {
+            if (options.count > nadbavka::cards::mostGeneratedCards) {
                 std::cerr << nadbavka::cards::tooManyCards(options.count);
                 return std::nullopt;
             }
@@ -147,5 +148,5 @@ int makeCards(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return nadbavka::tools::toolMain<Options>("nadbavka-make-cards", kUsage, argc, argv, parseOptions, makeCards);
+    return nadbavka::tools::toolMain<Options>("nadbavka-make-cards", usageText, argc, argv, parseOptions, makeCards);
 }

@@ -32,7 +32,7 @@ struct Control {
 };
 
 // The letter window's 43 controls, in the order the window creates them.
-const Control Controls[] = {
+const Control definedControls[] = {
     {Kind::Label, -1, 64, 96, 269, 19, Face::Serif, 17, true, false, "Отдел пенсионного обслуживания"}, // LbCPO
     {Kind::Label, -1, 142, 128, 3, 15, Face::Serif, 13, false, false, ""},                              // Lbdata
     {Kind::Label, -1, 200, 128, 16, 15, Face::Serif, 13, false, false, "48/"},                          // Lb48
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
     sans.setPixelSize(11);
     window.setFont(sans);
     std::vector<QWidget*> made;
-    for (const Control& c : Controls) {
+    for (const Control& c : definedControls) {
         QWidget* w = make(c, c.parent < 0 ? &window : made[static_cast<size_t>(c.parent)]);
         if (c.face == Face::Serif || c.pixels != 11 || c.bold) {
             QFont font(c.face == Face::Serif ? QStringLiteral("Liberation Serif") : QStringLiteral("Liberation Sans"));

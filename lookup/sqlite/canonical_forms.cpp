@@ -16,19 +16,19 @@
 namespace lookup {
 namespace {
 
-constexpr char32_t HangulFirst = 0xAC00;
-constexpr char32_t HangulLast = 0xD7A3;
-constexpr char32_t LeadingJamo = 0x1100;
-constexpr char32_t VowelJamo = 0x1161;
-constexpr char32_t TrailingJamo = 0x11A7; // one before the first
-constexpr char32_t VowelCount = 21;
-constexpr char32_t TrailingCount = 28;
+constexpr char32_t hangulFirst = 0xAC00;
+constexpr char32_t hangulLast = 0xD7A3;
+constexpr char32_t leadingJamo = 0x1100;
+constexpr char32_t vowelJamo = 0x1161;
+constexpr char32_t trailingJamo = 0x11A7; // one before the first
+constexpr char32_t vowelCount = 21;
+constexpr char32_t trailingCount = 28;
 // Qt's tables reach no decomposition or combining mark past these planes.
-constexpr char32_t LastScanned = 0x2FFFF;
+constexpr char32_t lastScanned = 0x2FFFF;
 
 bool isHangulSyllable(char32_t c)
 {
-    return c >= HangulFirst && c <= HangulLast;
+    return c >= hangulFirst && c <= hangulLast;
 }
 
 // The canonical decomposition of a character: its first character and the
@@ -67,7 +67,7 @@ struct Tables {
     std::vector<unsigned long long> attention = std::vector<unsigned long long>(0x10000 / 64); // the BMP
     std::vector<char32_t> marks;                                                               // sorted
     std::vector<std::string> markWritings; // the same, as UTF-8, in the same order
-    std::vector<unsigned long long> composable = std::vector<unsigned long long>((LastScanned + 1) / 64);
+    std::vector<unsigned long long> composable = std::vector<unsigned long long>((lastScanned + 1) / 64);
     std::unordered_map<char32_t, Decomposition> decompositions; // of every decomposable character
     std::unordered_map<char32_t, std::vector<char32_t>> byBase; // decomposable characters by their first one
     std::vector<char32_t> decomposableMarks;                    // characters that decompose into marks alone
@@ -77,7 +77,7 @@ struct Tables {
     Tables()
     {
         std::vector<char32_t> seconds;
-        for (char32_t c = 0; c <= LastScanned; ++c) {
+        for (char32_t c = 0; c <= lastScanned; ++c) {
             if ((c >= 0xD800 && c < 0xE000) || isHangulSyllable(c))
                 continue;
             if (QChar::combiningClass(c) != 0)
@@ -104,13 +104,13 @@ struct Tables {
             }
         }
         // Hangul syllables compose from their letters by rule, not by table.
-        for (char32_t c = LeadingJamo; c < LeadingJamo + 19; ++c)
+        for (char32_t c = leadingJamo; c < leadingJamo + 19; ++c)
             setBit(composable, c);
-        for (char32_t c = HangulFirst; c <= HangulLast; c += TrailingCount)
+        for (char32_t c = hangulFirst; c <= hangulLast; c += trailingCount)
             setBit(composable, c);
-        for (char32_t c = VowelJamo; c < VowelJamo + VowelCount; ++c)
+        for (char32_t c = vowelJamo; c < vowelJamo + vowelCount; ++c)
             seconds.push_back(c);
-        for (char32_t c = TrailingJamo + 1; c < TrailingJamo + TrailingCount; ++c)
+        for (char32_t c = trailingJamo + 1; c < trailingJamo + trailingCount; ++c)
             seconds.push_back(c);
         marks.insert(marks.end(), seconds.begin(), seconds.end());
         std::sort(marks.begin(), marks.end());
@@ -159,12 +159,12 @@ bool hasSuspectByte(std::string_view utf8)
     }
     utf8.remove_prefix(at);
 #endif
-    constexpr std::uint64_t Top = 0x8080808080808080ULL;
-    constexpr std::uint64_t Low = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t topBits = 0x8080808080808080ULL;
+    constexpr std::uint64_t lowBits = 0x7F7F7F7F7F7F7F7FULL;
     const auto suspect = [](std::uint64_t w) {
-        const std::uint64_t atLeastCC = ((w & Low) + 0x3434343434343434ULL) & w & Top;
+        const std::uint64_t atLeastCC = ((w & lowBits) + 0x3434343434343434ULL) & w & topBits;
         const std::uint64_t x = (w ^ 0xD0D0D0D0D0D0D0D0ULL) & 0xFEFEFEFEFEFEFEFEULL;
-        const std::uint64_t notD0orD1 = (((x & Low) + Low) | x) & Top;
+        const std::uint64_t notD0orD1 = (((x & lowBits) + lowBits) | x) & topBits;
         return (atLeastCC & notD0orD1) != 0;
     };
     size_t pos = 0;
@@ -248,10 +248,10 @@ bool combinesWithMarks(char32_t c)
 std::vector<char32_t> leadsOf(char32_t c)
 {
     if (isHangulSyllable(c)) {
-        const char32_t index = c - HangulFirst;
-        std::vector<char32_t> leads{c, LeadingJamo + index / (VowelCount * TrailingCount)};
-        if (index % TrailingCount != 0)
-            leads.push_back(c - index % TrailingCount);
+        const char32_t index = c - hangulFirst;
+        std::vector<char32_t> leads{c, leadingJamo + index / (vowelCount * trailingCount)};
+        if (index % trailingCount != 0)
+            leads.push_back(c - index % trailingCount);
         return leads;
     }
     const Tables& t = tables();
@@ -279,10 +279,10 @@ std::vector<char32_t> leadsOf(char32_t c)
 std::vector<char32_t> marksOf(char32_t c)
 {
     if (isHangulSyllable(c)) {
-        const char32_t index = c - HangulFirst;
-        std::vector<char32_t> marks{VowelJamo + index % (VowelCount * TrailingCount) / TrailingCount};
-        if (index % TrailingCount != 0)
-            marks.push_back(TrailingJamo + index % TrailingCount);
+        const char32_t index = c - hangulFirst;
+        std::vector<char32_t> marks{vowelJamo + index % (vowelCount * trailingCount) / trailingCount};
+        if (index % trailingCount != 0)
+            marks.push_back(trailingJamo + index % trailingCount);
         return marks;
     }
     const Tables& t = tables();

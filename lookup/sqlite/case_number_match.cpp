@@ -41,12 +41,12 @@ std::optional<long long> plainDigitsValue(std::string_view text)
     if (text.empty())
         return std::nullopt;
     unsigned long long value = 0;
-    constexpr unsigned long long Largest = 9223372036854775807ULL;
+    constexpr unsigned long long largestInt64 = 9223372036854775807ULL;
     for (const char c : text) {
         if (c < '0' || c > '9')
             return std::nullopt;
         const auto digit = static_cast<unsigned long long>(c - '0');
-        if (value > (Largest - digit) / 10)
+        if (value > (largestInt64 - digit) / 10)
             return std::nullopt;
         value = value * 10 + digit;
     }
@@ -85,7 +85,7 @@ bool caseNumberMatches(sqlite3_value* caseNumber, sqlite3_value* searched)
 bool registerCaseNumberMatch(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-    return sqlite3_create_function_v2(db, CaseNumberFunction, 2, flags, nullptr, caseNumberIs, nullptr, nullptr,
+    return sqlite3_create_function_v2(db, caseNumberFunction, 2, flags, nullptr, caseNumberIs, nullptr, nullptr,
                                       nullptr)
         == SQLITE_OK;
 }

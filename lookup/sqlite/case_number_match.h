@@ -23,7 +23,7 @@ bool caseNumberMatches(sqlite3_value* caseNumber, sqlite3_value* searched);
 
 // The name of the SQL function case_number_is(delo, number) that
 // registerCaseNumberMatch() adds, for the statements that say so.
-constexpr const char* CaseNumberFunction = "case_number_is";
+constexpr const char* caseNumberFunction = "case_number_is";
 
 // Adds case_number_is(case number, searched) to the connection. Returns
 // false if the engine refused it.

@@ -19,7 +19,7 @@
 namespace lookup {
 namespace {
 
-constexpr const char* ModuleName = "nadbavka_index";
+constexpr const char* moduleName = "nadbavka_index";
 
 enum Plan { ByNumber = 1, ByName = 2, InNameOrder = 3, PensionerSearch = 4 };
 
@@ -257,7 +257,7 @@ std::string virtualSchema(const CardTableLayout& layout)
 int connect(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error)
 {
     if (argc != 6 && argc != 7) {
-        *error = sqlite3_mprintf("%s(table, name column, number column[, entries before seeking])", ModuleName);
+        *error = sqlite3_mprintf("%s(table, name column, number column[, entries before seeking])", moduleName);
         return SQLITE_ERROR;
     }
     auto table = std::make_unique<Table>();
@@ -792,7 +792,7 @@ sqlite3_module makeModule()
     return m;
 }
 
-const sqlite3_module Module = makeModule();
+const sqlite3_module module = makeModule();
 
 bool plainIdentifier(const std::string& name)
 {
@@ -810,12 +810,12 @@ bool plainIdentifier(const std::string& name)
 std::string installIndexedTable(sqlite3* db, const std::string& table, const std::string& nameColumn,
                                 const std::string& numberColumn, SearchHint* hint, int entriesBeforeSeeking)
 {
-    // Module arguments reach the table as written, so only plain names go there.
+    // module arguments reach the table as written, so only plain names go there.
     if (!plainIdentifier(table) || !plainIdentifier(nameColumn) || !plainIdentifier(numberColumn))
         return "имена таблицы и столбцов не простые";
-    if (sqlite3_create_module_v2(db, ModuleName, &Module, hint, nullptr) != SQLITE_OK)
+    if (sqlite3_create_module_v2(db, moduleName, &module, hint, nullptr) != SQLITE_OK)
         return sqlite3_errmsg(db);
-    const std::string sql = "PRAGMA temp_store=MEMORY; CREATE VIRTUAL TABLE temp." + table + " USING " + ModuleName
+    const std::string sql = "PRAGMA temp_store=MEMORY; CREATE VIRTUAL TABLE temp." + table + " USING " + moduleName
         + "(" + table + ", " + nameColumn + ", " + numberColumn + ", " + std::to_string(entriesBeforeSeeking) + ")";
     char* error = nullptr;
     if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {

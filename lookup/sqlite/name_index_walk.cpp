@@ -45,13 +45,13 @@ NameIndexWalk::NameIndexWalk(const LikePattern& pattern, NameCollation collation
         // After many "_" nearly every name begins differently: reading them
         // all is cheaper than seeking past each.
         if (isStrayByte(token) || (token == 0 && collation == NameCollation::NoCase)
-            || (token == LikePattern::AnyOne && ++anyOnes > mostAnyOnesFollowed))
+            || (token == LikePattern::anyOneWildcard && ++anyOnes > mostAnyOnesFollowed))
             break;
         Item item;
         // A mark that NFC left on its own in the pattern is a character the
         // walk cannot place: any one will do.
-        item.anyOne = token == LikePattern::AnyOne || isCombiningMark(token);
-        item.standsIn = item.anyOne && token != LikePattern::AnyOne;
+        item.anyOne = token == LikePattern::anyOneWildcard || isCombiningMark(token);
+        item.standsIn = item.anyOne && token != LikePattern::anyOneWildcard;
         if (!item.anyOne) {
             std::vector<std::pair<std::string, bool>> keys; // and whether it writes the letter alone
             for (const std::string& variant : likeVariants(token)) {
@@ -325,7 +325,7 @@ void NameIndexWalk::considerMarks(std::string_view key, size_t at, size_t level,
         keepSmaller(best, std::string(key.substr(0, at)) + std::string(mark));
 }
 
-// The smallest keys of items i.. up to the next AnyOne, or to where a mark
+// The smallest keys of items i.. up to the next anyOneWildcard, or to where a mark
 // could come first.
 std::string_view NameIndexWalk::completion(size_t item) const
 {

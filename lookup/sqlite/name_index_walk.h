@@ -80,7 +80,7 @@ private:
     NameCollation collation_;
     std::vector<Item> items_; // the pattern's beginning, as far as the order can follow it
     // The smallest key of every item, one after the other; item i's
-    // completion runs from completionFrom_[i] to the next AnyOne, or to
+    // completion runs from completionFrom_[i] to the next anyOneWildcard, or to
     // where a mark could come before the next item's smallest key. One
     // text rather than one per item: a long pattern would otherwise cost
     // the square of its length.

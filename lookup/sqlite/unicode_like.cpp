@@ -18,24 +18,24 @@ int scriptOf(char32_t c)
         return 1; // Latin-1 and Latin Extended
     if (c >= 0x370 && c < 0x400)
         return 2; // Greek
-    if (c >= 0x400 && c < FoldedRange)
+    if (c >= 0x400 && c < foldedRange)
         return 3; // Cyrillic
     return -1;
 }
 
 // The fold of every character below the folded range, and its inverse.
 struct FoldTables {
-    char32_t fold[FoldedRange];
-    std::vector<std::string> variants[FoldedRange];
+    char32_t fold[foldedRange];
+    std::vector<std::string> variants[foldedRange];
 
     FoldTables()
     {
-        for (char32_t c = 0; c < FoldedRange; ++c) {
+        for (char32_t c = 0; c < foldedRange; ++c) {
             const char32_t upper = c < 0x80 ? ((c >= U'a' && c <= U'z') ? c - 0x20 : c) : QChar::toUpper(c);
             fold[c] = scriptOf(c) >= 0 && scriptOf(upper) == scriptOf(c) ? upper : c;
         }
         fold[0x401] = fold[0x451] = 0x415; // Ё, ё: Е
-        for (char32_t c = 0; c < FoldedRange; ++c)
+        for (char32_t c = 0; c < foldedRange; ++c)
             variants[fold[c]].push_back(utf8Writing(c)); // code point order is byte order
     }
 };
@@ -63,10 +63,10 @@ const char32_t* likeFoldTable()
 
 std::vector<std::string> likeVariants(char32_t c)
 {
-    if (c < FoldedRange)
+    if (c < foldedRange)
         return foldTables().variants[foldTables().fold[c]];
     if (isStrayByte(c))
-        return {std::string(1, static_cast<char>(c - StrayByteBase))};
+        return {std::string(1, static_cast<char>(c - strayByteBase))};
     return {utf8Writing(c)}; // nothing else folds onto it
 }
 
@@ -91,10 +91,10 @@ void LikePattern::readPattern(std::string_view pattern, char32_t escape)
             continue;
         }
         if (!escaped && c == U'%') {
-            if (tokens_.empty() || tokens_.back() != AnyRun) // "%%" is "%"
-                tokens_.push_back(AnyRun);
+            if (tokens_.empty() || tokens_.back() != anyRunWildcard) // "%%" is "%"
+                tokens_.push_back(anyRunWildcard);
         } else if (!escaped && c == U'_') {
-            tokens_.push_back(AnyOne);
+            tokens_.push_back(anyOneWildcard);
         } else {
             tokens_.push_back(foldForLike(c));
         }
@@ -102,7 +102,7 @@ void LikePattern::readPattern(std::string_view pattern, char32_t escape)
     }
     size_t length = 0;
     for (size_t i = 0; i < tokens_.size(); ++i) {
-        if (tokens_[i] == AnyRun) {
+        if (tokens_[i] == anyRunWildcard) {
             pieceEnd_.push_back(i);
             pieceLength_.push_back(length);
             length = 0;
@@ -123,7 +123,7 @@ void LikePattern::prepareByteSearch()
 {
     writings_.resize(tokens_.size());
     for (size_t t = 0; t < tokens_.size(); ++t) {
-        if (tokens_[t] == AnyRun || tokens_[t] == AnyOne || isStrayByte(tokens_[t]))
+        if (tokens_[t] == anyRunWildcard || tokens_[t] == anyOneWildcard || isStrayByte(tokens_[t]))
             continue;
         std::vector<std::string> writings = likeVariants(tokens_[t]);
         const bool oneLength = std::all_of(writings.begin(), writings.end(),
@@ -163,7 +163,7 @@ inline char32_t foldedAt(std::string_view text, size_t& pos, const char32_t* fol
         return fold[byte];
     }
     const char32_t c = nextUtf8Character(text, pos);
-    return c < FoldedRange ? fold[c] : c;
+    return c < foldedRange ? fold[c] : c;
 }
 
 } // namespace
@@ -174,7 +174,7 @@ bool LikePattern::matchesTokens(size_t from, size_t to, std::string_view text, s
     for (size_t t = from; t < to; ++t) {
         if (pos >= text.size())
             return false;
-        if (tokens_[t] == AnyOne) {
+        if (tokens_[t] == anyOneWildcard) {
             skipUtf8Character(text, pos);
             continue;
         }
@@ -185,7 +185,7 @@ bool LikePattern::matchesTokens(size_t from, size_t to, std::string_view text, s
             continue;
         }
         const char32_t c = foldedAt(text, pos, fold_);
-        if (tokens_[t] != AnyOne && tokens_[t] != c)
+        if (tokens_[t] != anyOneWildcard && tokens_[t] != c)
             return false;
     }
     return true;
@@ -227,7 +227,7 @@ bool LikePattern::findFrom(size_t piece, std::string_view text, size_t& pos) con
     for (size_t start = pos; start < text.size();) {
         size_t at = start;
         const char32_t c = foldedAt(text, start, fold_);
-        if (tokens_[first] != AnyOne && tokens_[first] != c)
+        if (tokens_[first] != anyOneWildcard && tokens_[first] != c)
             continue;
         at = start;
         if (matchesTokens(first + 1, pieceEnd_[piece], text, at)) {
@@ -316,7 +316,7 @@ LikePattern* compiledPattern(sqlite3_context* context, int argc, sqlite3_value**
 {
     std::string_view pattern;
     textOf(argv[0], pattern);
-    char32_t escape = LikePattern::NoEscape;
+    char32_t escape = LikePattern::noEscape;
     if (argc == 3) {
         std::string_view e;
         size_t pos = 0;

@@ -11,9 +11,9 @@ struct sqlite3;
 namespace lookup {
 
 // Case folding covers Latin, Greek and Cyrillic, below U+0500.
-constexpr char32_t FoldedRange = 0x500;
+constexpr char32_t foldedRange = 0x500;
 
-// The fold of every character below FoldedRange (see foldForLike).
+// The fold of every character below foldedRange (see foldForLike).
 const char32_t* likeFoldTable();
 
 // Folds one character for a case-blind comparison: Latin, Greek and
@@ -23,7 +23,7 @@ const char32_t* likeFoldTable();
 // from U+0500 on stay as they are.
 inline char32_t foldForLike(char32_t c)
 {
-    return c < FoldedRange ? likeFoldTable()[c] : c;
+    return c < foldedRange ? likeFoldTable()[c] : c;
 }
 
 // Every character that folds to the same as c, as UTF-8, in byte order.
@@ -31,16 +31,16 @@ std::vector<std::string> likeVariants(char32_t c);
 
 // A byte that does not start a well-formed UTF-8 sequence reads as this
 // plus the byte: one character of its own, which no well-formed text holds.
-constexpr char32_t StrayByteBase = 0xDC00;
+constexpr char32_t strayByteBase = 0xDC00;
 inline bool isStrayByte(char32_t c)
 {
-    return c >= StrayByteBase + 0x80 && c <= StrayByteBase + 0xFF;
+    return c >= strayByteBase + 0x80 && c <= strayByteBase + 0xFF;
 }
 
 // Reads one character of UTF-8 at pos and moves pos past it. Only
 // well-formed sequences count (no overlong forms, no surrogates, nothing
 // above U+10FFFF), so every character has exactly one way to be written;
-// any other byte stands for itself, as StrayByteBase + byte.
+// any other byte stands for itself, as strayByteBase + byte.
 inline char32_t nextUtf8Character(std::string_view s, size_t& pos)
 {
     const size_t start = pos;
@@ -48,7 +48,7 @@ inline char32_t nextUtf8Character(std::string_view s, size_t& pos)
     U8_NEXT(s.data(), pos, s.size(), c);
     if (c < 0) { // U8_NEXT passes over the whole of a broken sequence
         pos = start + 1;
-        return StrayByteBase + static_cast<unsigned char>(s[start]);
+        return strayByteBase + static_cast<unsigned char>(s[start]);
     }
     return static_cast<char32_t>(c);
 }
@@ -77,7 +77,7 @@ inline void skipUtf8Character(std::string_view s, size_t& pos)
 // Invalid UTF-8 is read byte by byte and never fails.
 class LikePattern {
 public:
-    explicit LikePattern(std::string_view utf8Pattern, char32_t escape = NoEscape);
+    explicit LikePattern(std::string_view utf8Pattern, char32_t escape = noEscape);
 
     bool matches(std::string_view utf8Text) const { return matchesAfter(utf8Text, 0, 0); }
     // The same for a text whose first `tokens` tokens of the head (see
@@ -85,16 +85,16 @@ public:
     // in NFC (a text that NFC writes otherwise is read whole, composed).
     bool matchesAfter(std::string_view utf8Text, size_t tokens, size_t bytes) const;
 
-    // The tokens before the first "%": folded characters, and AnyOne for
+    // The tokens before the first "%": folded characters, and anyOneWildcard for
     // each "_". A name can match only if it begins so.
     std::u32string_view head() const { return std::u32string_view(tokens_).substr(0, pieceEnd_.front()); }
     // True if the pattern holds no "%": the name must be the head exactly.
     bool exact() const { return pieceEnd_.size() == 1; }
 
-    static constexpr char32_t NoEscape = 0xFFFFFFFF;
+    static constexpr char32_t noEscape = 0xFFFFFFFF;
     // Wildcards live above the last Unicode code point, so no text holds them.
-    static constexpr char32_t AnyRun = 0x110000;
-    static constexpr char32_t AnyOne = 0x110001;
+    static constexpr char32_t anyRunWildcard = 0x110000;
+    static constexpr char32_t anyOneWildcard = 0x110001;
 
 private:
     void readPattern(std::string_view pattern, char32_t escape);
@@ -107,7 +107,7 @@ private:
     bool matchesAtEnd(size_t piece, std::string_view text, size_t from) const;
     size_t pieceBegin(size_t piece) const { return piece == 0 ? 0 : pieceEnd_[piece - 1] + 1; }
 
-    std::u32string tokens_;                          // folded characters, AnyRun and AnyOne
+    std::u32string tokens_;                          // folded characters, anyRunWildcard and anyOneWildcard
     std::vector<size_t> pieceEnd_;                   // where each run between two "%" ends in tokens_
     std::vector<size_t> pieceLength_;                // characters in each run
     std::vector<std::vector<std::string>> writings_; // each letter's writings, where bytes can be compared

@@ -692,7 +692,7 @@ private Q_SLOTS:
             << QString::fromUtf16(u"Нулёв\u0000Сим", 9) << QList<qlonglong>{Nul};
         QTest::newRow("tabs and line breaks around are trimmed")
             << QStringLiteral("\t\r\nНулёвк \n\t") << QList<qlonglong>{NulDecoy};
-        QTest::newRow("invalid UTF-8 in the file") << QStringLiteral("Бит") << QList<qlonglong>{InvalidUtf8};
+        QTest::newRow("invalid UTF-8 in the file") << QStringLiteral("Бит") << QList<qlonglong>{invalidUtf8};
         QTest::newRow("100,000 characters, all of a name")
             << QString::fromUtf8(name(VeryLong)) << QList<qlonglong>{VeryLong};
         QTest::newRow("100,000 characters of no name") << QString(100000, QChar(u'ж')) << QList<qlonglong>{};
@@ -716,7 +716,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.texts(), found.isEmpty() ? QStringList{"Нет такого пенсионера в ЛСК!"} : QStringList{});
         QCOMPARE(gridCaseNumbers(&window), found);
         // A name too long to show whole shows its beginning (tst_long_values).
-        if (!found.isEmpty() && found.first() != oddcards::InvalidUtf8)
+        if (!found.isEmpty() && found.first() != oddcards::invalidUtf8)
             QCOMPARE(window.DBENampns->text(), lookup::shownText(QString::fromUtf8(oddcards::name(found.first()))));
         QVERIFY(OperatorInput::of(window) == before);
     }

@@ -272,8 +272,8 @@ bool plainLike(std::string_view pattern, std::string_view text)
 {
     std::u32string tokens;
     for (const char32_t c : composed(pattern)) {
-        tokens.push_back(c == U'%'       ? lookup::LikePattern::AnyRun
-                             : c == U'_' ? lookup::LikePattern::AnyOne
+        tokens.push_back(c == U'%'       ? lookup::LikePattern::anyRunWildcard
+                             : c == U'_' ? lookup::LikePattern::anyOneWildcard
                                          : lookup::foldForLike(c));
     }
     std::u32string characters = composed(text);
@@ -285,10 +285,11 @@ bool plainLike(std::string_view pattern, std::string_view text)
     for (const char32_t token : tokens) {
         std::vector<bool> next(characters.size() + 1, false);
         for (size_t j = 0; j <= characters.size(); ++j) {
-            if (token == lookup::LikePattern::AnyRun)
+            if (token == lookup::LikePattern::anyRunWildcard)
                 next[j] = matched[j] || (j > 0 && next[j - 1]);
             else if (j > 0)
-                next[j] = matched[j - 1] && (token == lookup::LikePattern::AnyOne || token == characters[j - 1]);
+                next[j]
+                    = matched[j - 1] && (token == lookup::LikePattern::anyOneWildcard || token == characters[j - 1]);
         }
         matched = std::move(next);
     }

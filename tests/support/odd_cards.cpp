@@ -15,7 +15,7 @@ const std::map<long long, std::string>& names()
         {LineBreaks, "Строков\nСтрок\r\nСтрокович"},
         {Nul, "Нулёв\0Символ"s},
         {NulDecoy, "Нулёвкин Пётр"}, // what a pattern cut at its NUL would find too
-        {InvalidUtf8, "Бит\xFF\xFE Байтович"},
+        {invalidUtf8, "Бит\xFF\xFE Байтович"},
         {VeryLong, "Длинный" + std::string(100000 - 7, 'j')},
     };
     return byCase;

@@ -10,7 +10,7 @@
 // UTF-8, 100,000 characters. One card each, under its own case number.
 namespace oddcards {
 
-constexpr long long Quotes = 201, Tab = 202, LineBreaks = 203, Nul = 204, NulDecoy = 205, InvalidUtf8 = 206,
+constexpr long long Quotes = 201, Tab = 202, LineBreaks = 203, Nul = 204, NulDecoy = 205, invalidUtf8 = 206,
                     VeryLong = 207;
 
 std::string name(long long caseNumber);

@@ -283,7 +283,7 @@ void TestCards::writtenFileIsSoundAndUsesRollbackJournal()
     QCOMPARE(db.value("PRAGMA journal_mode"), "text:delete");
     QCOMPARE(db.value("SELECT count(*) FROM cartN"), "int:3000");
     QCOMPARE(db.value("SELECT count(*) FROM sqlite_master WHERE type = 'index'"),
-             "int:" + std::to_string(kCreateCardIndexes.size()));
+             "int:" + std::to_string(createCardIndexes.size()));
     // The name search must be able to use an index on nampns.
     const auto plan = db.rows("EXPLAIN QUERY PLAN SELECT * FROM cartN WHERE nampns = 'x'");
     QVERIFY(plan.front().back().find("cartN_nampns") != std::string::npos);

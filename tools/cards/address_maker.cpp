@@ -7,10 +7,10 @@
 namespace nadbavka::cards {
 namespace {
 
-constexpr std::string_view kRegionLine = "Тальвинская обл.";
+constexpr std::string_view regionLine = "Тальвинская обл.";
 
 // The avenue comes last: villages take their streets from all but it.
-constexpr auto kStreets = std::to_array<std::string_view>({
+constexpr auto streetNames = std::to_array<std::string_view>({
     "ул. Свирельная",  "ул. Центральная", "ул. Школьная",     "ул. Садовая",   "ул. Молодёжная", "ул. Лесная",
     "ул. Советская",   "ул. Набережная",  "ул. Заречная",     "ул. Полевая",   "ул. Мира",       "ул. Луговая",
     "ул. Строителей",  "ул. Октябрьская", "ул. Первомайская", "ул. Рабочая",   "ул. Вокзальная", "ул. Озёрная",
@@ -24,20 +24,20 @@ struct Locality {
     std::string_view indexPrefix;
 };
 
-constexpr std::array kTowns = {
+constexpr std::array towns = {
     Locality{"г. Тальвинск", "9900"},
     Locality{"г. Нижнетальвинск", "9912"},
     Locality{"г. Свирельск", "9915"},
     Locality{"г. Усть-Тальвинск", "9918"},
 };
 
-constexpr std::array kDistricts = {
+constexpr std::array districts = {
     Locality{"Тальвинский р-н", "9920"},
     Locality{"Свирельский р-н", "9925"},
     Locality{"Нижнетальвинский р-н", "9930"},
 };
 
-constexpr auto kVillages = std::to_array<std::string_view>({
+constexpr auto villageNames = std::to_array<std::string_view>({
     "с. Берёзовка",
     "с. Покровское",
     "с. Никольское",
@@ -78,7 +78,7 @@ std::string streetLine(SplitMix64& random, std::span<const std::string_view> str
 // Most pensioners live in the regional centre.
 const Locality& pickTown(SplitMix64& random)
 {
-    return random.chance(3, 4) ? kTowns[0] : kTowns[1 + random.below(kTowns.size() - 1)];
+    return random.chance(3, 4) ? towns[0] : towns[1 + random.below(towns.size() - 1)];
 }
 
 } // namespace
@@ -90,17 +90,17 @@ PostalAddress makeAddress(SplitMix64& random)
     PostalAddress address;
     if (inTown) {
         const Locality& town = pickTown(random);
-        address.lines = streetLine(random, kStreets, random.chance(4, 5)) + "\n" + std::string(town.name);
+        address.lines = streetLine(random, streetNames, random.chance(4, 5)) + "\n" + std::string(town.name);
         address.postalIndex = postalIndex(random, town.indexPrefix);
     } else {
-        const auto villageStreets = std::span(kStreets).first(kStreets.size() - 1);
-        const Locality& district = random.pick(kDistricts);
-        address.lines = streetLine(random, villageStreets, false) + "\n" + std::string(random.pick(kVillages)) + ", "
+        const auto villageStreets = std::span(streetNames).first(streetNames.size() - 1);
+        const Locality& district = random.pick(districts);
+        address.lines = streetLine(random, villageStreets, false) + "\n" + std::string(random.pick(villageNames)) + ", "
             + std::string(district.name);
         address.postalIndex = postalIndex(random, district.indexPrefix);
     }
     if (withRegion)
-        address.lines += "\n" + std::string(kRegionLine);
+        address.lines += "\n" + std::string(regionLine);
     return address;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// A card's values bound to the four parameters of kInsertCard.
+// A card's values bound to the four parameters of insertCard.
 
 #include "tools/cards/card.h"
 

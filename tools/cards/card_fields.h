@@ -15,7 +15,7 @@ namespace nadbavka::cards {
 // The pensioner table's columns, in the order every row holds them.
 using CardColumn = common::cardtable::ColumnNumber;
 using enum common::cardtable::ColumnNumber;
-inline constexpr std::array<std::string_view, 4> kCardColumns
+inline constexpr std::array<std::string_view, 4> cardColumns
     = {common::cardtable::column(Delo), common::cardtable::column(Nampns), common::cardtable::column(Adres),
        common::cardtable::column(Pstind)};
 

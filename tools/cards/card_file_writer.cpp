@@ -48,9 +48,9 @@ CardFileWriter::CardFileWriter(std::filesystem::path file, ExistingFile existing
             fail("cannot create the database");
         exec("PRAGMA journal_mode=DELETE");
         exec("PRAGMA cache_size=-65536"); // 64 MiB: index builds on a million rows
-        exec(kCreateCardTable.c_str());
+        exec(createCardTable.c_str());
         exec("BEGIN");
-        if (sqlite3_prepare_v2(db_, kInsertCard.data(), static_cast<int>(kInsertCard.size()), &insert_, nullptr)
+        if (sqlite3_prepare_v2(db_, insertCard.data(), static_cast<int>(insertCard.size()), &insert_, nullptr)
             != SQLITE_OK)
             fail("cannot prepare the insert");
     } catch (...) {
@@ -82,7 +82,7 @@ void CardFileWriter::finish()
         throw CardFileError(file_.string() + ": finish() called twice");
     sqlite3_finalize(insert_);
     insert_ = nullptr;
-    for (const std::string_view createIndex : kCreateCardIndexes)
+    for (const std::string_view createIndex : createCardIndexes)
         exec(std::string(createIndex).c_str());
     exec("COMMIT");
     if (sqlite3_close(db_) != SQLITE_OK)

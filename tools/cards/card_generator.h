@@ -15,12 +15,12 @@ namespace nadbavka::cards {
 // million cards already give each number to a hundred cards; the benchmarks
 // need a million or ten million, and a file of ten million is about 1.5 GB.
 // A count past this is a slip of the keyboard, not a card file anyone needs.
-inline constexpr std::uint64_t kMostGeneratedCards = 10'000'000;
+inline constexpr std::uint64_t mostGeneratedCards = 10'000'000;
 
 // Why a --count past it is refused, as a line for standard error.
 inline std::string tooManyCards(std::uint64_t count)
 {
-    return "--count " + std::to_string(count) + ": at most " + std::to_string(kMostGeneratedCards)
+    return "--count " + std::to_string(count) + ": at most " + std::to_string(mostGeneratedCards)
         + " cards; case numbers have five digits, so ten million cards already give each number to a hundred "
           "cards\n";
 }

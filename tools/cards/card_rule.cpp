@@ -7,15 +7,15 @@
 namespace nadbavka::cards {
 namespace {
 
-constexpr std::size_t kExamples = 10;
-constexpr long long kLargestSearched = 99999; // the search takes up to five digits
+constexpr std::size_t examplesListed = 10;
+constexpr long long largestSearched = 99999; // the search takes up to five digits
 
 struct Kind {
     bool refused;
     const char* says;
 };
 
-constexpr std::array<Kind, CardRule::kMisfits> kKinds = {{
+constexpr std::array<Kind, CardRule::MisfitCount> misfitKinds = {{
     {true,
      "refused: the case number (delo) is not a whole number from -2147483648 to 2147483647, and making "
      "one of it could give another pensioner's number"},
@@ -37,12 +37,12 @@ std::string shown(const std::optional<std::string>& value)
 {
     if (!value)
         return "NULL";
-    constexpr std::size_t kLongest = 60;
+    constexpr std::size_t longestValue = 60;
     std::string out = "\"";
     std::size_t bytes = 0;
     for (const char c : *value) {
         const auto u = static_cast<unsigned char>(c);
-        if (bytes >= kLongest && (u & 0xC0) != 0x80)
+        if (bytes >= longestValue && (u & 0xC0) != 0x80)
             return out + "\"...";
         ++bytes;
         if (c == '\n')
@@ -92,7 +92,7 @@ Card CardRule::take(CardFields& fields, const RowPlace& place)
     } else if ((delo = wholeCaseNumber(*fields[Delo]))) {
         if (*delo == 0)
             note(CaseNumberZero, fields, place);
-        else if (*delo < 0 || *delo > kLargestSearched)
+        else if (*delo < 0 || *delo > largestSearched)
             note(OutOfReach, fields, place);
     } else {
         note(NotWhole, fields, place);
@@ -111,18 +111,18 @@ void CardRule::note(Misfit misfit, const CardFields& fields, const RowPlace& pla
     Seen& seen = seen_[misfit];
     ++seen.rows;
     ++misfits_;
-    if (seen.examples.size() < kExamples)
+    if (seen.examples.size() < examplesListed)
         seen.examples.push_back(place.position() + ": delo " + shown(fields[Delo]) + ", nampns "
                                 + shown(fields[Nampns]));
 }
 
 void CardRule::report(std::ostream& out, std::string_view prefix) const
 {
-    for (std::size_t kind = 0; kind < kMisfits; ++kind) {
+    for (std::size_t kind = 0; kind < MisfitCount; ++kind) {
         const Seen& seen = seen_[kind];
         if (seen.rows == 0)
             continue;
-        out << prefix << seen.rows << (seen.rows == 1 ? " row " : " rows ") << kKinds[kind].says << ":\n";
+        out << prefix << seen.rows << (seen.rows == 1 ? " row " : " rows ") << misfitKinds[kind].says << ":\n";
         for (const std::string& example : seen.examples)
             out << "  " << example << '\n';
         if (seen.rows > static_cast<long long>(seen.examples.size()))

@@ -43,7 +43,7 @@ public:
     // first rows of that kind; nothing when every row fit.
     void report(std::ostream& out, std::string_view prefix) const;
 
-    enum Misfit { NotWhole, NoCaseNumber, CaseNumberZero, OutOfReach, NoName, NoAddress, kMisfits };
+    enum Misfit { NotWhole, NoCaseNumber, CaseNumberZero, OutOfReach, NoName, NoAddress, MisfitCount };
 
 private:
     void note(Misfit misfit, const CardFields& fields, const RowPlace& place);
@@ -52,7 +52,7 @@ private:
         long long rows = 0;
         std::vector<std::string> examples;
     };
-    std::array<Seen, kMisfits> seen_;
+    std::array<Seen, MisfitCount> seen_;
     long long misfits_ = 0;
     long long rowsReported_ = 0;
 };

@@ -9,7 +9,7 @@
 
 namespace nadbavka::cards {
 
-inline constexpr long long kHighestCaseNumber = 99999;
+inline constexpr long long highestCaseNumber = 99999;
 
 class CaseNumbers {
 public:

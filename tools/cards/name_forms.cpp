@@ -13,7 +13,7 @@ struct IrregularPatronymic {
     std::string_view female;
 };
 
-constexpr std::array kIrregular = {
+constexpr std::array irregularPatronymics = {
     IrregularPatronymic{"Пётр", "Петрович", "Петровна"},
     IrregularPatronymic{"Павел", "Павлович", "Павловна"},
     IrregularPatronymic{"Лев", "Львович", "Львовна"},
@@ -31,7 +31,7 @@ struct EndingRule {
     std::string_view female;
 };
 
-constexpr std::array kEndingRules = {
+constexpr std::array endingRules = {
     EndingRule{"ий", "ьевич", "ьевна"}, // Юрий → Юрьевич
     EndingRule{"й", "евич", "евна"},    // Сергей → Сергеевич
     EndingRule{"ь", "евич", "евна"},    // Игорь → Игоревич
@@ -49,10 +49,10 @@ std::string stemPlus(std::string_view name, std::string_view ending, std::string
 
 Patronymic patronymicOf(std::string_view fatherName)
 {
-    for (const IrregularPatronymic& irregular : kIrregular)
+    for (const IrregularPatronymic& irregular : irregularPatronymics)
         if (fatherName == irregular.father)
             return {std::string(irregular.male), std::string(irregular.female)};
-    for (const EndingRule& rule : kEndingRules)
+    for (const EndingRule& rule : endingRules)
         if (fatherName.ends_with(rule.ending))
             return {stemPlus(fatherName, rule.ending, rule.male), stemPlus(fatherName, rule.ending, rule.female)};
     return {stemPlus(fatherName, "", "ович"), stemPlus(fatherName, "", "овна")};

@@ -7,7 +7,7 @@ namespace {
 
 // Masculine forms; name_forms.cpp derives the feminine ones. Those ending in -их
 // and -ых do not change with gender.
-constexpr auto kMaleSurnames = std::to_array<std::string_view>({
+constexpr auto maleSurnameList = std::to_array<std::string_view>({
     "Иванов",    "Смирнов",   "Кузнецов",   "Попов",       "Васильев",   "Петров",     "Соколов",      "Михайлов",
     "Новиков",   "Фёдоров",   "Морозов",    "Волков",      "Алексеев",   "Лебедев",    "Семёнов",      "Егоров",
     "Павлов",    "Козлов",    "Степанов",   "Николаев",    "Орлов",      "Андреев",    "Макаров",      "Никитин",
@@ -37,7 +37,7 @@ constexpr auto kMaleSurnames = std::to_array<std::string_view>({
     "Седых",     "Белых",     "Долгих",
 });
 
-constexpr auto kMaleFirstNames = std::to_array<std::string_view>({
+constexpr auto maleFirstNameList = std::to_array<std::string_view>({
     "Александр", "Алексей",  "Анатолий", "Андрей",   "Антон",      "Аркадий", "Артём",    "Борис",
     "Вадим",     "Валентин", "Валерий",  "Василий",  "Виктор",     "Виталий", "Владимир", "Вячеслав",
     "Геннадий",  "Георгий",  "Глеб",     "Григорий", "Денис",      "Дмитрий", "Евгений",  "Егор",
@@ -46,7 +46,7 @@ constexpr auto kMaleFirstNames = std::to_array<std::string_view>({
     "Семён",     "Сергей",   "Степан",   "Тимофей",  "Фёдор",      "Юрий",    "Яков",     "Ярослав",
 });
 
-constexpr auto kFemaleFirstNames = std::to_array<std::string_view>({
+constexpr auto femaleFirstNameList = std::to_array<std::string_view>({
     "Алёна",   "Александра", "Алла",      "Анна",    "Антонина", "Валентина", "Валерия",   "Вера",     "Галина",
     "Дарья",   "Евгения",    "Екатерина", "Елена",   "Жанна",    "Зинаида",   "Зоя",       "Инна",     "Ирина",
     "Клавдия", "Ксения",     "Лариса",    "Лидия",   "Любовь",   "Людмила",   "Маргарита", "Марина",   "Мария",
@@ -58,17 +58,17 @@ constexpr auto kFemaleFirstNames = std::to_array<std::string_view>({
 
 std::span<const std::string_view> maleSurnames()
 {
-    return kMaleSurnames;
+    return maleSurnameList;
 }
 
 std::span<const std::string_view> maleFirstNames()
 {
-    return kMaleFirstNames;
+    return maleFirstNameList;
 }
 
 std::span<const std::string_view> femaleFirstNames()
 {
-    return kFemaleFirstNames;
+    return femaleFirstNameList;
 }
 
 } // namespace nadbavka::cards

@@ -9,12 +9,12 @@
 namespace nadbavka::import {
 namespace {
 
-constexpr std::size_t kChunk = 1 << 20;
-constexpr int kEnd = -1;
+constexpr std::size_t chunkSize = 1 << 20;
+constexpr int endOfInput = -1;
 
 } // namespace
 
-CsvReader::CsvReader(const std::filesystem::path& file) : file_(file), buffer_(kChunk)
+CsvReader::CsvReader(const std::filesystem::path& file) : file_(file), buffer_(chunkSize)
 {
     stream_ = std::fopen(file.c_str(), "rb");
     if (!stream_)
@@ -47,14 +47,14 @@ bool CsvReader::refill()
 int CsvReader::peek()
 {
     if (at_ == end_ && !refill())
-        return kEnd;
+        return endOfInput;
     return static_cast<unsigned char>(buffer_[at_]);
 }
 
 int CsvReader::get()
 {
     const int c = peek();
-    if (c != kEnd) {
+    if (c != endOfInput) {
         ++at_;
         ++consumed_;
         if (c == '\n')
@@ -71,7 +71,7 @@ void CsvReader::fail(const std::string& what) const
 bool CsvReader::next(Record& record)
 {
     record.clear();
-    if (peek() == kEnd)
+    if (peek() == endOfInput)
         return false;
     recordLine_ = line_;
     for (;;) {
@@ -82,7 +82,7 @@ bool CsvReader::next(Record& record)
             continue;
         if (c == '\r' && peek() == '\n')
             get();
-        else if (c != '\n' && c != kEnd)
+        else if (c != '\n' && c != endOfInput)
             fail(quoted ? "text after the closing quote of a field"
                         : "a carriage return inside a field without quotes");
         return true;
@@ -94,7 +94,7 @@ std::optional<std::string> CsvReader::readQuoted()
     get();
     std::string field;
     for (;;) {
-        if (peek() == kEnd)
+        if (peek() == endOfInput)
             fail("a quoted field that never ends (it begins on line " + std::to_string(recordLine_) + ")");
         // Up to the next quote at once, as much of it as the buffer holds.
         const char* from = buffer_.data() + at_;
@@ -116,7 +116,7 @@ std::optional<std::string> CsvReader::readQuoted()
 std::optional<std::string> CsvReader::readPlain()
 {
     std::optional<std::string> field;
-    for (int c = peek(); c != ',' && c != '\n' && c != '\r' && c != kEnd; c = peek()) {
+    for (int c = peek(); c != ',' && c != '\n' && c != '\r' && c != endOfInput; c = peek()) {
         if (c == '"')
             fail("a double quote inside a field that does not begin with one");
         if (!field)

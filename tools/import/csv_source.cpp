@@ -74,7 +74,7 @@ bool CsvSource::next(SourceRow& row)
     for (std::size_t i = 0; i < at_.size(); ++i) {
         std::optional<std::string>& field = record_[at_[i]];
         if (field && !isUtf8(*field))
-            throw ImportError(file_.string() + ", " + position() + ": the " + std::string(kCardColumns[i])
+            throw ImportError(file_.string() + ", " + position() + ": the " + std::string(cardColumns[i])
                               + " column is not UTF-8 text (mdb-export writes UTF-8 unless MDBICONV says otherwise)");
         if (shared_[i])
             row.fields[i] = field;

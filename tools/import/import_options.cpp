@@ -8,7 +8,7 @@
 
 namespace nadbavka::import {
 
-const std::string_view kImportUsage
+const std::string_view importUsage
     = "usage: nadbavka-import [options] SOURCE TARGET\n"
       "Puts the cards of a card file into the program's pensioner database, in place of what it held.\n"
       "\n"
@@ -69,8 +69,8 @@ bool setColumn(ImportOptions& options, std::string_view assignment)
 {
     const std::size_t equals = assignment.find('=');
     const std::string_view column = assignment.substr(0, equals);
-    for (std::size_t i = 0; i < kCardColumns.size(); ++i)
-        if (column == kCardColumns[i] && equals != std::string_view::npos && equals + 1 < assignment.size()) {
+    for (std::size_t i = 0; i < cardColumns.size(); ++i)
+        if (column == cardColumns[i] && equals != std::string_view::npos && equals + 1 < assignment.size()) {
             options.columns[i] = assignment.substr(equals + 1);
             return true;
         }
@@ -94,7 +94,7 @@ bool ImportOptions::targetIsPostgres() const
 
 std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_view>& args)
 {
-    static const option kLong[] = {
+    static const option longOptions[] = {
         {"table", required_argument, nullptr, Table},
         {"column", required_argument, nullptr, Column},
         {"charset", required_argument, nullptr, Charset},
@@ -105,11 +105,11 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
     };
 
     ImportOptions options;
-    for (std::size_t i = 0; i < kCardColumns.size(); ++i)
-        options.columns[i] = kCardColumns[i];
+    for (std::size_t i = 0; i < cardColumns.size(); ++i)
+        options.columns[i] = cardColumns[i];
     tools::OptionWords words("nadbavka-import", args);
     for (;;) {
-        const int option = words.next("h", kLong);
+        const int option = words.next("h", longOptions);
         if (option == -1)
             break;
         const std::string_view value = optarg ? optarg : "";

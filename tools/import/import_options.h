@@ -9,7 +9,7 @@
 
 namespace nadbavka::import {
 
-extern const std::string_view kImportUsage;
+extern const std::string_view importUsage;
 
 struct ImportOptions {
     std::string source;

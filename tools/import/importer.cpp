@@ -20,7 +20,7 @@
 namespace nadbavka::import {
 namespace {
 
-constexpr const char* kTool = "nadbavka-import: ";
+constexpr const char* toolPrefix = "nadbavka-import: ";
 
 bool beginsWith(const std::string& file, std::string_view magic)
 {
@@ -100,15 +100,16 @@ int runImport(const ImportOptions& options)
     cards::CardRule rule;
     const Read read = readRows(options, *target, rule, progress);
     progress.clear();
-    rule.report(std::cerr, kTool);
+    rule.report(std::cerr, toolPrefix);
     if (rule.refused())
         throw ImportError(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
                           + " refused (listed above): " + target->description() + " stays as it was");
     target->finish(read.rows, progress);
     progress.clear();
 
-    std::cerr << kTool << read.rows << (read.rows == 1 ? " card" : " cards") << " from " << read.from << " written to "
-              << target->description() << " in " << seconds(std::chrono::steady_clock::now() - started);
+    std::cerr << toolPrefix << read.rows << (read.rows == 1 ? " card" : " cards") << " from " << read.from
+              << " written to " << target->description() << " in "
+              << seconds(std::chrono::steady_clock::now() - started);
     if (rule.rowsReported() > 0)
         std::cerr << "; " << rule.rowsReported() << " of them kept with the values listed above";
     std::cerr << '\n';

@@ -15,9 +15,9 @@ namespace nadbavka::import {
 namespace {
 
 // The longest value read whole: a longer one would come back cut.
-constexpr std::size_t kBindSize = std::size_t(1) << 20;
+constexpr std::size_t bindSize = std::size_t(1) << 20;
 // A row's place on its page, without the flags above it.
-constexpr int kOffsetMask = 0x1fff;
+constexpr int offsetMask = 0x1fff;
 
 // What each type holds, for the message that refuses it.
 const char* unfitType(int type)
@@ -90,7 +90,7 @@ MdbSource::MdbSource(const std::filesystem::path& file, const MdbSourceOptions& 
     handle_->mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
     if (!handle_->mdb)
         fail("cannot open it as an Access file");
-    mdb_set_bind_size(handle_->mdb, kBindSize);
+    mdb_set_bind_size(handle_->mdb, bindSize);
     openTable(options.table);
     bindColumns(options.columns);
 }
@@ -144,7 +144,7 @@ void MdbSource::bindColumns(const std::array<std::string, 4>& wanted)
         const auto* definition = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, column));
         if (const char* holds = unfitType(definition->col_type))
             fail("table " + tableName_ + ": column " + names[column] + " holds " + holds + ", not what "
-                 + std::string(kCardColumns[i]) + " takes");
+                 + std::string(cardColumns[i]) + " takes");
         std::size_t buffer = 0;
         while (buffer < bound.size() && bound[buffer] != column)
             ++buffer;
@@ -154,7 +154,7 @@ void MdbSource::bindColumns(const std::array<std::string, 4>& wanted)
     }
     bound_ = bound;
     handle_->fields.resize(table_->num_cols);
-    buffers_.assign(bound.size(), std::vector<char>(kBindSize));
+    buffers_.assign(bound.size(), std::vector<char>(bindSize));
     lengths_.assign(bound.size(), 0);
     mdb_rewind_table(table_.get());
     for (std::size_t b = 0; b < bound.size(); ++b)
@@ -176,9 +176,9 @@ bool MdbSource::next(SourceRow& row)
     for (std::size_t i = 0; i < bufferOf_.size(); ++i) {
         const std::size_t b = bufferOf_[i];
         const auto length = static_cast<std::size_t>(lengths_[b]);
-        if (length + 1 >= kBindSize)
-            fail("table " + tableName_ + ", " + position() + ": the " + std::string(kCardColumns[i])
-                 + " value is longer than the " + std::to_string(kBindSize >> 20) + " MiB the tool reads of a value");
+        if (length + 1 >= bindSize)
+            fail("table " + tableName_ + ", " + position() + ": the " + std::string(cardColumns[i])
+                 + " value is longer than the " + std::to_string(bindSize >> 20) + " MiB the tool reads of a value");
         if (length > 0) {
             row.fields[i].emplace(buffers_[b].data(), length);
             continue;
@@ -202,7 +202,7 @@ void MdbSource::readNullMask()
     int start = 0;
     std::size_t length = 0;
     if (mdb_find_row(handle_->mdb, static_cast<int>(table_->cur_row) - 1, &start, &length) != 0
-        || mdb_crack_row(table_.get(), start & kOffsetMask, length, handle_->fields.data()) < 0)
+        || mdb_crack_row(table_.get(), start & offsetMask, length, handle_->fields.data()) < 0)
         fail("table " + tableName_ + ", " + position() + ": the row cannot be read whole");
 }
 

@@ -12,22 +12,22 @@
 namespace nadbavka::import {
 namespace {
 
-constexpr int kNoSymlinks = SQLITE_OPEN_NOFOLLOW;
+constexpr int noSymlinks = SQLITE_OPEN_NOFOLLOW;
 
 } // namespace
 
 NewCardFile::NewCardFile(const std::filesystem::path& file) : file_(file)
 {
     try {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | kNoSymlinks, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | noSymlinks, nullptr) != SQLITE_OK)
             fail("cannot open the new file");
         exec("PRAGMA journal_mode=OFF");
         exec("PRAGMA synchronous=OFF"); // the finished file is flushed once, before the rename
         exec("PRAGMA locking_mode=EXCLUSIVE");
         exec("PRAGMA cache_size=-65536"); // 64 MiB: the index builds on a million rows
-        exec(cards::kCreateCardTable.c_str());
+        exec(cards::createCardTable.c_str());
         exec("BEGIN");
-        if (sqlite3_prepare_v2(db_, cards::kInsertCard.data(), static_cast<int>(cards::kInsertCard.size()), &insert_,
+        if (sqlite3_prepare_v2(db_, cards::insertCard.data(), static_cast<int>(cards::insertCard.size()), &insert_,
                                nullptr)
             != SQLITE_OK)
             fail("cannot prepare the insert");
@@ -56,7 +56,7 @@ void NewCardFile::finish()
 {
     sqlite3_finalize(insert_);
     insert_ = nullptr;
-    for (const std::string_view createIndex : cards::kCreateCardIndexes)
+    for (const std::string_view createIndex : cards::createCardIndexes)
         exec(std::string(createIndex).c_str());
     exec("COMMIT");
     exec("PRAGMA journal_mode=DELETE");
@@ -79,7 +79,7 @@ void NewCardFile::fail(const char* doing)
 void checkCardFile(const std::filesystem::path& file, long long cards)
 {
     sqlite3* raw = nullptr;
-    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | kNoSymlinks, nullptr);
+    const int opened = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | noSymlinks, nullptr);
     const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
     const auto fail = [&](const std::string& what) {
         throw ImportError(file.string() + ": the new file fails its check: " + what);

@@ -8,8 +8,8 @@ namespace nadbavka::import {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kQuietFor = std::chrono::milliseconds(700);
-constexpr auto kEvery = std::chrono::milliseconds(200);
+constexpr auto quietFor = std::chrono::milliseconds(700);
+constexpr auto everyCard = std::chrono::milliseconds(200);
 
 } // namespace
 
@@ -32,7 +32,7 @@ Progress::~Progress()
 void Progress::readingNow(double fraction, long long rows)
 {
     const auto now = Clock::now();
-    if (now - started_ < kQuietFor || now - lastShown_ < kEvery)
+    if (now - started_ < quietFor || now - lastShown_ < everyCard)
         return;
     char line[96];
     std::snprintf(line, sizeof line, "nadbavka-import: reading, %3.0f%%, %lld rows", fraction * 100, rows);
@@ -41,7 +41,7 @@ void Progress::readingNow(double fraction, long long rows)
 
 void Progress::step(std::string_view what)
 {
-    if (shown_ && Clock::now() - started_ >= kQuietFor)
+    if (shown_ && Clock::now() - started_ >= quietFor)
         show("nadbavka-import: " + std::string(what) + "...");
 }
 

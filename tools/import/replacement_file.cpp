@@ -17,8 +17,8 @@ namespace {
 // The new file's name where a signal handler can reach it: an import that
 // is interrupted removes it too.
 char interruptedFile[4096];
-constexpr std::array kCleanUpOn = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction previous[kCleanUpOn.size()];
+constexpr std::array cleanUpOn = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction previous[cleanUpOn.size()];
 bool hooked = false;
 
 extern "C" void removeAndDie(int signal)
@@ -36,8 +36,8 @@ void removeOnSignals(const std::string& file)
     struct sigaction action {};
     action.sa_handler = removeAndDie;
     sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kCleanUpOn.size(); ++i)
-        sigaction(kCleanUpOn[i], &action, &previous[i]);
+    for (std::size_t i = 0; i < cleanUpOn.size(); ++i)
+        sigaction(cleanUpOn[i], &action, &previous[i]);
     hooked = true;
 }
 
@@ -46,8 +46,8 @@ void stopRemovingOnSignals()
     if (!hooked)
         return;
     hooked = false;
-    for (std::size_t i = 0; i < kCleanUpOn.size(); ++i)
-        sigaction(kCleanUpOn[i], &previous[i], nullptr);
+    for (std::size_t i = 0; i < cleanUpOn.size(); ++i)
+        sigaction(cleanUpOn[i], &previous[i], nullptr);
     interruptedFile[0] = '\0';
 }
 

@@ -11,8 +11,8 @@ namespace nadbavka::import {
 
 using cards::Adres;
 using cards::CardColumn;
+using cards::cardColumns;
 using cards::Delo;
-using cards::kCardColumns;
 using cards::Nampns;
 using cards::Pstind;
 

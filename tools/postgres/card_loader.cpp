@@ -9,7 +9,7 @@
 namespace nadbavka::pgcards {
 namespace {
 
-constexpr std::size_t kCopyChunk = 1 << 16;
+constexpr std::size_t copyChunk = 1 << 16;
 
 } // namespace
 
@@ -18,7 +18,7 @@ CardLoader::CardLoader(PgSession& session, LoadOptions options) : session_(sessi
     session_.exec("BEGIN", "starting the transaction");
     try {
         createTable();
-        session_.beginCopy(kCopyCards);
+        session_.beginCopy(copyCards);
         copying_ = true;
     } catch (...) {
         abandon();
@@ -42,9 +42,9 @@ void CardLoader::createTable()
         = session_.scalar("SELECT to_regclass('" + table + "') IS NOT NULL", "looking for " + table);
     if (exists == "t" && !options_.replace)
         throw PgError("the table " + table + " exists already in the schema " + options_.schema + "; not replacing it");
-    for (const std::string& sql : kDropCardTable)
+    for (const std::string& sql : dropCardTable)
         session_.exec(sql, "dropping the old table");
-    for (const std::string& sql : kCreateCardTable)
+    for (const std::string& sql : createCardTable)
         session_.exec(sql, "making the table");
 }
 
@@ -52,7 +52,7 @@ void CardLoader::add(const cards::Card& card)
 {
     summary_.bytesReplaced += appendCopyLine(card, buffer_);
     ++summary_.cards;
-    if (buffer_.size() >= kCopyChunk)
+    if (buffer_.size() >= copyChunk)
         flush();
 }
 
@@ -79,7 +79,7 @@ LoadSummary CardLoader::finish()
     copying_ = false;
     session_.endCopy();
     session_.exec("SET LOCAL maintenance_work_mem = '256MB'", "setting up the index builds");
-    for (const std::string& sql : kCreateCardIndexes)
+    for (const std::string& sql : createCardIndexes)
         session_.exec(sql, "building the indexes");
     grantReaders();
     session_.exec("ANALYZE " + std::string(common::cardtable::postgresTableName), "gathering the planner's statistics");

@@ -5,7 +5,7 @@
 namespace nadbavka::pgcards {
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD";
 
 // The length of the well-formed UTF-8 sequence at text[pos], or 0.
 std::size_t sequenceLength(std::string_view text, std::size_t pos)
@@ -43,7 +43,7 @@ std::size_t appendText(std::string_view text, std::string& out)
     for (std::size_t pos = 0; pos < text.size();) {
         const std::size_t length = sequenceLength(text, pos);
         if (length == 0) {
-            out += kReplacement;
+            out += replacementCharacter;
             ++replaced;
             ++pos;
             continue;

@@ -39,7 +39,7 @@
 namespace nadbavka::pgcards {
 
 // Run with the search_path set to the schema.
-inline const std::array<std::string, 5> kCreateCardTable = {
+inline const std::array<std::string, 5> createCardTable = {
     // A name in NFC. normalize() runs in a UTF-8 database only; no other
     // encoding holds a combining mark, so there a name is in NFC already.
     // Plain SQL, which the planner expands in place, as it does the LIKE.
@@ -68,7 +68,7 @@ inline const std::array<std::string, 5> kCreateCardTable = {
 // Built after the copy, which is much faster than keeping them up to date
 // row by row. The case number's is a card file's; the two for the name
 // take the place of a card file's cartN_nampns.
-inline const std::array<std::string, 3> kCreateCardIndexes = {
+inline const std::array<std::string, 3> createCardIndexes = {
     common::cardtable::createIndex(common::cardtable::Dialect::Postgres, common::cardtable::caseNumberIndex),
     std::string{"CREATE INDEX cartn_nampns_folded ON cartn\n"
                 "  ((translate(lower(nampns_nfc(nampns::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
@@ -77,13 +77,13 @@ inline const std::array<std::string, 3> kCreateCardIndexes = {
 };
 
 // Drops the table, the domain with its LIKE, and the names' NFC.
-inline const std::array<std::string, 3> kDropCardTable = {
+inline const std::array<std::string, 3> dropCardTable = {
     "DROP TABLE IF EXISTS " + std::string(common::cardtable::postgresTableName),
     std::string{"DROP DOMAIN IF EXISTS nampns_text CASCADE"},
     std::string{"DROP FUNCTION IF EXISTS nampns_nfc(text)"},
 };
 
-inline const std::string kCopyCards = "COPY " + std::string(common::cardtable::postgresTableName) + " ("
+inline const std::string copyCards = "COPY " + std::string(common::cardtable::postgresTableName) + " ("
     + common::cardtable::columnList() + ") FROM STDIN";
 
 } // namespace nadbavka::pgcards

@@ -11,7 +11,7 @@ namespace {
 QStringList windowParameters()
 {
     QStringList names;
-    for (const auto& [parameter, column] : letter::PensionerParameters)
+    for (const auto& [parameter, column] : letter::pensionerParameters)
         names << QString::fromLatin1(parameter);
     return names;
 }
@@ -62,8 +62,8 @@ QString unknownParameter(const QString& name, const QString& consequence)
 
 std::vector<Diagnostic> checkAgainstLetterWindow(const std::vector<Reference>& references)
 {
-    const QString connection = QString::fromLatin1(letter::DocumentConnection);
-    const QString field = QString::fromLatin1(letter::DocumentField);
+    const QString connection = QString::fromLatin1(letter::documentConnection);
+    const QString field = QString::fromLatin1(letter::documentField);
     std::vector<Diagnostic> found;
     for (const Reference& reference : references) {
         switch (reference.kind) {

@@ -18,7 +18,7 @@ int renderSampleLetter(const report::Project& project, const SampleLetter& lette
 
     QObject owner;
     auto* connection = new report::CustomConnection(&owner);
-    connection->setObjectName(QString::fromLatin1(letter::DocumentConnection));
+    connection->setObjectName(QString::fromLatin1(letter::documentConnection));
     connection->onOpen = [&](report::CustomConnection& c) { letter::openDocumentRows(c, documents); };
     connection->onGetCols = [](report::CustomConnection& c) { letter::declareDocumentColumns(c); };
     connection->onGetRow = [&](report::CustomConnection& c) { letter::writeDocumentRow(c, documents); };

@@ -21,7 +21,7 @@ namespace {
 // Names of every storage class and shape, written as SQL literals: both
 // cases, Ё/Е, Latin, Greek, beginnings of others, blanks at the end, NULs,
 // bytes that are not UTF-8, numbers and blobs, ties at the fifth row.
-const char* const AwkwardRows = R"(
+const char* const awkwardRows = R"(
 INSERT INTO cartN VALUES (1, 'Bob', 'a', '1'), (2, 'bob', 'a', '1'), (3, 'BOB', 'a', '1'), (4, 'Car', 'a', '1'),
   (5, 'Tom', 'a', '1'), (6, 'SOS', 'a', '1'), (7, 'sos', 'a', '1'), (8, 'SOS ', 'a', '1'), (9, 'S', 'a', '1'),
   (10, 'Иванов Иван', 'a', '1'), (11, 'иванов иван', 'a', '1'), (12, 'ИВАНОВ', 'a', '1'), (13, 'Иванова', 'a', '1'),
@@ -46,7 +46,7 @@ INSERT INTO cartN VALUES (1, 'Bob', 'a', '1'), (2, 'bob', 'a', '1'), (3, 'BOB', 
 // The pensioner query on the table itself, with the program's rule for
 // case numbers written out in SQL: a number of the same value, or a text
 // of plain ASCII digits (zeros before them not counting) that writes it.
-const char* const ByTheRule = R"(SELECT delo,nampns,adres,pstind
+const char* const byTheRule = R"(SELECT delo,nampns,adres,pstind
 FROM main.cartN
 WHERE ((typeof(delo) IN ('integer', 'real') AND delo = :PD)
     OR (typeof(delo) = 'text' AND delo <> '' AND delo NOT GLOB '*[^0-9]*' AND CAST(delo AS INTEGER) = :PD2)
@@ -207,7 +207,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("plainBecause"); // empty: the walk serves the file
-        const QString rows = QString::fromUtf8(AwkwardRows);
+        const QString rows = QString::fromUtf8(awkwardRows);
         const QString indexes = QString::fromUtf8(bothIndexes);
         const auto file = [&](const char* name, const QString& nampns, const QString& because = {},
                               const QString& index = QString::fromUtf8(bothIndexes), const QString& before = {},
@@ -290,7 +290,7 @@ private Q_SLOTS:
         // its own name order, read by the rule for case numbers written out;
         // with the rowid added as the last key the other plans of the
         // indexed table (SQLite's own "=") must agree too.
-        const QString direct = QString::fromUtf8(ByTheRule);
+        const QString direct = QString::fromUtf8(byTheRule);
         const QString total = QStringLiteral("SELECT rowid, delo, nampns, adres, pstind FROM %1 "
                                              "WHERE (delo=:PD OR nampns LIKE :PF) ORDER BY nampns, rowid");
         const bool rowidNamed = !sql.contains(QStringLiteral("rowid TEXT")) && !sql.contains(QStringLiteral("WITHOUT"));

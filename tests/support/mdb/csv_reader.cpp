@@ -6,7 +6,7 @@ namespace nadbavka::mdb {
 
 namespace {
 
-constexpr int kEnd = std::char_traits<char>::eof();
+constexpr int endOfInput = std::char_traits<char>::eof();
 
 } // namespace
 
@@ -27,12 +27,12 @@ bool CsvReader::atRecordEnd(int c)
         c = in_.sbumpc();
     if (c == '\n')
         ++line_;
-    return c == '\n' || c == kEnd;
+    return c == '\n' || c == endOfInput;
 }
 
 std::optional<std::vector<Value>> CsvReader::next()
 {
-    if (in_.sgetc() == kEnd)
+    if (in_.sgetc() == endOfInput)
         return std::nullopt;
     recordLine_ = line_;
     std::vector<Value> fields;
@@ -54,7 +54,7 @@ Value CsvReader::quotedField()
     std::string text;
     for (;;) {
         const int c = in_.sbumpc();
-        if (c == kEnd)
+        if (c == endOfInput)
             fail("a quote that is never closed", opened);
         if (c == '"') {
             if (in_.sgetc() != '"')
@@ -70,7 +70,7 @@ Value CsvReader::quotedField()
 Value CsvReader::plainField()
 {
     std::string text;
-    for (int c = in_.sgetc(); c != ',' && c != '\n' && c != kEnd; c = in_.sgetc()) {
+    for (int c = in_.sgetc(); c != ',' && c != '\n' && c != endOfInput; c = in_.sgetc()) {
         if (c == '"')
             fail("a quote inside a field that does not begin with one");
         if (c == '\r') {

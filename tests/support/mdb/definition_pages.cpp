@@ -9,14 +9,14 @@ namespace nadbavka::mdb {
 
 namespace {
 
-constexpr std::uint8_t kTableDefinition = 0x02;
-constexpr std::uint8_t kUserTable = 0x4e;
-constexpr std::uint8_t kSystemTable = 0x53;
-constexpr std::uint16_t kGeneralSortOrder = 0x409;
-constexpr std::uint8_t kFixedColumn = 0x01;
-constexpr std::uint8_t kNullableColumn = 0x02;
-constexpr std::uint8_t kCompressedUnicode = 0x01;
-constexpr std::uint16_t kEndOfLongValueColumns = 0xffff;
+constexpr std::uint8_t tableDefinition = 0x02;
+constexpr std::uint8_t userTable = 0x4e;
+constexpr std::uint8_t systemTable = 0x53;
+constexpr std::uint16_t generalSortOrder = 0x409;
+constexpr std::uint8_t fixedColumn = 0x01;
+constexpr std::uint8_t nullableColumn = 0x02;
+constexpr std::uint8_t compressedUnicode = 0x01;
+constexpr std::uint16_t endOfLongValueColumns = 0xffff;
 
 // RC4, which hides part of page 0 under a fixed key; applying it twice gives
 // the bytes back.
@@ -49,13 +49,13 @@ bool isText(TypeCode type)
 struct ColumnEntry {
     std::size_t size, number, sortOrder, codePage, flags, compressed, fixedOffset, length;
 };
-constexpr ColumnEntry kJet3Column{18, 1, 7, 9, 13, 0, 14, 16};
-constexpr ColumnEntry kJet4Column{25, 5, 11, 0, 15, 16, 21, 23};
+constexpr ColumnEntry jet3Column{18, 1, 7, 9, 13, 0, 14, 16};
+constexpr ColumnEntry jet4Column{25, 5, 11, 0, 15, 16, 21, 23};
 
 void appendColumn(const JetLayout& layout, const TextCodec& codec, Bytes& page, const ColumnLayout& column,
                   std::size_t number)
 {
-    const ColumnEntry& entry = layout.jet3() ? kJet3Column : kJet4Column;
+    const ColumnEntry& entry = layout.jet3() ? jet3Column : jet4Column;
     const std::size_t start = page.size();
     page.resize(start + entry.size);
     page[start] = static_cast<std::uint8_t>(column.type);
@@ -64,13 +64,13 @@ void appendColumn(const JetLayout& layout, const TextCodec& codec, Bytes& page, 
     putU16(page, start + entry.number + 2, column.fixed ? 0 : column.offset);
     putU16(page, start + entry.number + 4, static_cast<std::uint32_t>(number));
     if (isText(column.type)) {
-        putU16(page, start + entry.sortOrder, kGeneralSortOrder);
+        putU16(page, start + entry.sortOrder, generalSortOrder);
         if (entry.codePage)
             putU16(page, start + entry.codePage, static_cast<std::uint32_t>(codec.codePage()));
         if (entry.compressed)
-            page[start + entry.compressed] = kCompressedUnicode;
+            page[start + entry.compressed] = compressedUnicode;
     }
-    page[start + entry.flags] = column.fixed ? kFixedColumn | kNullableColumn : kNullableColumn;
+    page[start + entry.flags] = column.fixed ? fixedColumn | nullableColumn : nullableColumn;
     putU16(page, start + entry.fixedOffset, column.fixed ? column.offset : 0);
     putU16(page, start + entry.length, column.length);
 }
@@ -87,9 +87,9 @@ Bytes databaseDefinitionPage(const JetLayout& layout, int codePage)
     // Inside the hidden part: the sort order, the code page, and a zero
     // database key (pages are not encrypted).
     if (layout.jet3())
-        putU16(page, 0x3a, kGeneralSortOrder);
+        putU16(page, 0x3a, generalSortOrder);
     else
-        putU16(page, 0x6e, kGeneralSortOrder);
+        putU16(page, 0x6e, generalSortOrder);
     putU16(page, 0x3c, static_cast<std::uint32_t>(codePage));
     rc4({0xc7, 0xda, 0x39, 0x6b}, page.data() + 0x18, layout.jet3() ? 126 : 128);
     return page;
@@ -116,7 +116,7 @@ Bytes tableDefinitionPage(const JetLayout& layout, const TextCodec& codec, const
     const auto variableCount = static_cast<std::uint32_t>(table.variableCount);
     // The header, then the block that counts rows and columns and points at
     // the usage maps; no indexes.
-    Bytes page{kTableDefinition, 0x01, 0, 0, 0, 0, 0, 0};
+    Bytes page{tableDefinition, 0x01, 0, 0, 0, 0, 0, 0};
     if (layout.jet3()) {
         page[2] = 'V';
         page[3] = 'C';
@@ -126,7 +126,7 @@ Bytes tableDefinitionPage(const JetLayout& layout, const TextCodec& codec, const
     const std::size_t tableTypeAt = rowCountAt + (layout.jet3() ? 8 : 24);
     page.resize(tableTypeAt + 23);
     putU32(page, rowCountAt, definition.rowCount);
-    page[tableTypeAt] = table.system ? kSystemTable : kUserTable;
+    page[tableTypeAt] = table.system ? systemTable : userTable;
     putU16(page, tableTypeAt + 1, columnCount);
     putU16(page, tableTypeAt + 3, variableCount);
     putU16(page, tableTypeAt + 5, columnCount);
@@ -138,7 +138,7 @@ Bytes tableDefinitionPage(const JetLayout& layout, const TextCodec& codec, const
         const Bytes name = encodeName(layout, codec, column.name);
         page.insert(page.end(), name.begin(), name.end());
     }
-    appendU16(page, kEndOfLongValueColumns);
+    appendU16(page, endOfLongValueColumns);
     if (page.size() > layout.pageSize)
         throw std::runtime_error("the definition of table " + table.name + " does not fit one page");
     putU32(page, 8, static_cast<std::uint32_t>(page.size() - 8));

@@ -14,16 +14,16 @@ namespace nadbavka::mdb {
 
 namespace {
 
-constexpr std::uint32_t kCatalogPage = 2;
-constexpr std::uint32_t kFirstMapPage = 1;
-constexpr std::size_t kMaxMemoBytes = (1u << 24) - 1;
+constexpr std::uint32_t catalogPage = 2;
+constexpr std::uint32_t firstMapPage = 1;
+constexpr std::size_t maxMemoBytes = (1u << 24) - 1;
 // Access compresses memo text only up to this many characters.
-constexpr std::size_t kMaxCompressedMemo = 1024;
-constexpr std::uint32_t kInlineMemo = 0x80000000;
-constexpr std::uint32_t kSingleLongValue = 0x40000000;
-constexpr std::size_t kMemoHeader = 12;
-constexpr int kTableObject = 1;
-constexpr std::int32_t kSystemObjectFlags = static_cast<std::int32_t>(0x80000002);
+constexpr std::size_t maxCompressedMemo = 1024;
+constexpr std::uint32_t inlineMemo = 0x80000000;
+constexpr std::uint32_t singleLongValue = 0x40000000;
+constexpr std::size_t memoHeader = 12;
+constexpr int tableObject = 1;
+constexpr std::int32_t systemObjectFlags = static_cast<std::int32_t>(0x80000002);
 
 std::string foldedName(std::string name)
 {
@@ -69,11 +69,11 @@ std::vector<ColumnSpec> catalogColumns()
 FileBuilder::FileBuilder(const std::string& path, Format format, const std::string& jet3Charset,
                          std::optional<int> declaredCodePage)
     : layout_(layoutOf(format)), codec_(format, jet3Charset, declaredCodePage), file_(path, layout_),
-      mapPageNumber_(kFirstMapPage), mapPage_(layout_, 0), longValuePage_(layout_, RowPage::kLongValueOwner)
+      mapPageNumber_(firstMapPage), mapPage_(layout_, 0), longValuePage_(layout_, RowPage::longValueOwner)
 {
     // Page 0 is the database definition, page 1 the first page of usage
     // maps, page 2 the catalog's definition.
-    for (int page = 0; page <= static_cast<int>(kCatalogPage); ++page)
+    for (int page = 0; page <= static_cast<int>(catalogPage); ++page)
         file_.allocate();
 }
 
@@ -114,8 +114,8 @@ void FileBuilder::addRow(const std::vector<Value>& row)
     for (std::size_t i = 0; i < row.size(); ++i) {
         try {
             if (layout.columns[i].type == TypeCode::Memo && row[i]) {
-                memos[i] = codec_.encode(*row[i], codePoints(*row[i]) <= kMaxCompressedMemo);
-                if (memos[i]->bytes.size() > kMaxMemoBytes)
+                memos[i] = codec_.encode(*row[i], codePoints(*row[i]) <= maxCompressedMemo);
+                if (memos[i]->bytes.size() > maxMemoBytes)
                     throw std::runtime_error("a memo value over 16 MiB");
                 fields.push_back({false, {}});
             } else {
@@ -201,15 +201,15 @@ Bytes FileBuilder::encodeMemo(const EncodedText& text, bool inRow, bool store)
     const std::size_t length = text.bytes.size();
     if (length == 0)
         return {};
-    Bytes header(kMemoHeader);
+    Bytes header(memoHeader);
     if (inRow) {
-        putU32(header, 0, static_cast<std::uint32_t>(length) | kInlineMemo);
+        putU32(header, 0, static_cast<std::uint32_t>(length) | inlineMemo);
         header.insert(header.end(), text.bytes.begin(), text.bytes.end());
         return header;
     }
     const std::size_t capacity = RowPage::capacity(layout_);
     if (length <= capacity) {
-        putU32(header, 0, static_cast<std::uint32_t>(length) | kSingleLongValue);
+        putU32(header, 0, static_cast<std::uint32_t>(length) | singleLongValue);
         putU32(header, 4, store ? storeLongValue(text.bytes) : 0);
         return header;
     }
@@ -237,7 +237,7 @@ std::uint32_t FileBuilder::storeLongValue(const Bytes& row)
         if (longValuePageNumber_)
             file_.write(*longValuePageNumber_, longValuePage_.bytes());
         longValuePageNumber_ = file_.allocate();
-        longValuePage_ = RowPage(layout_, RowPage::kLongValueOwner);
+        longValuePage_ = RowPage(layout_, RowPage::longValueOwner);
     }
     return pageRow(*longValuePageNumber_, longValuePage_.add(row));
 }
@@ -271,11 +271,11 @@ void FileBuilder::endTable()
 // The catalog lists itself first, as a system table, then each table.
 void FileBuilder::writeCatalog()
 {
-    openTable(layoutTable(layout_, "MSysObjects", catalogColumns(), true), kCatalogPage);
-    addRow({std::to_string(kCatalogPage), "MSysObjects", std::to_string(kTableObject),
-            std::to_string(kSystemObjectFlags), std::nullopt});
+    openTable(layoutTable(layout_, "MSysObjects", catalogColumns(), true), catalogPage);
+    addRow({std::to_string(catalogPage), "MSysObjects", std::to_string(tableObject), std::to_string(systemObjectFlags),
+            std::nullopt});
     for (const CatalogEntry& entry : catalog_)
-        addRow({std::to_string(entry.definitionPage), entry.name, std::to_string(kTableObject), "0", std::nullopt});
+        addRow({std::to_string(entry.definitionPage), entry.name, std::to_string(tableObject), "0", std::nullopt});
     endTable();
 }
 

@@ -43,8 +43,8 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at)
             return std::nullopt;
         value = value << 6 | (next & 0x3f);
     }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kSmallest[length] || value > 0x10ffff || (value >= 0xd800 && value < 0xe000))
+    static constexpr char32_t smallestValue[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallestValue[length] || value > 0x10ffff || (value >= 0xd800 && value < 0xe000))
         return std::nullopt;
     at += static_cast<std::size_t>(length);
     return value;

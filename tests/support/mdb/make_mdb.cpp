@@ -23,7 +23,7 @@ namespace {
 
 using namespace nadbavka::mdb;
 
-constexpr std::string_view kUsage
+constexpr std::string_view usageText
     = "usage: make-mdb [OPTIONS] OUTPUT.mdb (--csv FILE | --cards N)\n"
       "Writes an Access database file (JET4 or JET3) with one table, for tests\n"
       "and benchmarks. mdb-export reads the table back as it was written.\n"
@@ -81,7 +81,7 @@ std::optional<Options> refuse(const std::string& why)
 enum Option { Csv = 1000, Cards, Seed, Columns, Table, Charset, CodePage, Jet3, Jet4, Force };
 
 // --help is seen by toolMain before the options are parsed.
-constexpr option kLongOptions[] = {
+constexpr option longOptions[] = {
     {"csv", required_argument, nullptr, Csv},
     {"cards", required_argument, nullptr, Cards},
     {"seed", required_argument, nullptr, Seed},
@@ -100,7 +100,7 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
     Options options;
     nadbavka::tools::OptionWords words("make-mdb", args);
     opterr = 0; // the refusals in our own words
-    for (int given; (given = words.next(":", kLongOptions)) != -1;) {
+    for (int given; (given = words.next(":", longOptions)) != -1;) {
         if (given == ':')
             return refuse(words.refused() + " wants a value");
         const std::string value = optarg ? optarg : "";
@@ -274,5 +274,5 @@ int makeMdb(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return nadbavka::tools::toolMain<Options>("make-mdb", kUsage, argc, argv, parseOptions, makeMdb);
+    return nadbavka::tools::toolMain<Options>("make-mdb", usageText, argc, argv, parseOptions, makeMdb);
 }

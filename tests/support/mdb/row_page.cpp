@@ -8,7 +8,7 @@ namespace nadbavka::mdb {
 namespace {
 
 // A row's number is one byte wherever another page points at it.
-constexpr std::size_t kMaxRows = 255;
+constexpr std::size_t maxRows = 255;
 
 } // namespace
 
@@ -29,7 +29,7 @@ std::size_t RowPage::freeSpace() const
 
 bool RowPage::fits(std::size_t rowSize) const
 {
-    return starts_.size() < kMaxRows && rowSize + 2 <= freeSpace();
+    return starts_.size() < maxRows && rowSize + 2 <= freeSpace();
 }
 
 int RowPage::add(std::span<const std::uint8_t> row)
@@ -45,7 +45,7 @@ int RowPage::add(std::span<const std::uint8_t> row)
 Bytes RowPage::bytes() const
 {
     Bytes page = page_;
-    page[0] = kData;
+    page[0] = dataPageType;
     page[1] = 0x01;
     putU16(page, 2, static_cast<std::uint32_t>(freeSpace()));
     putU32(page, 4, owner_);

@@ -12,8 +12,8 @@ namespace nadbavka::mdb {
 
 class RowPage {
 public:
-    static constexpr std::uint8_t kData = 0x01;
-    static constexpr std::uint32_t kLongValueOwner = 0x4c41564c; // "LVAL"
+    static constexpr std::uint8_t dataPageType = 0x01;
+    static constexpr std::uint32_t longValueOwner = 0x4c41564c; // "LVAL"
 
     RowPage(const JetLayout& layout, std::uint32_t owner);
 

@@ -19,8 +19,8 @@ namespace {
 
 // mdb-export without quotes, with separators that no value holds: what it
 // prints is then the values themselves.
-const QString kFieldSeparator = QString(QChar(0x1f));
-const QString kRowSeparator = QString(QChar(0x1e));
+const QString fieldSeparator = QString(QChar(0x1f));
+const QString rowSeparator = QString(QChar(0x1e));
 
 struct ToolRun {
     int exitCode = -1;
@@ -53,12 +53,12 @@ QByteArrayList expectedLines(const Table& table)
     QByteArrayList header;
     for (const Column& column : table.columns)
         header.append(bytes(column.name));
-    lines.append(header.join(kFieldSeparator.toLatin1()));
+    lines.append(header.join(fieldSeparator.toLatin1()));
     for (const std::vector<Value>& row : table.rows) {
         QByteArray line;
         for (std::size_t i = 0; i < row.size(); ++i) {
             if (i > 0)
-                line += kFieldSeparator.toLatin1();
+                line += fieldSeparator.toLatin1();
             if (row[i])
                 line += bytes(*row[i]);
         }
@@ -110,10 +110,10 @@ QString readBackMismatch(const QString& file, const Table& table, const QStringL
 {
     const QString name = QString::fromStdString(table.name);
     const ToolRun exported
-        = runTool("mdb-export", {"-Q", "-d", kFieldSeparator, "-R", kRowSeparator, file, name}, environment);
+        = runTool("mdb-export", {"-Q", "-d", fieldSeparator, "-R", rowSeparator, file, name}, environment);
     if (exported.exitCode != 0 || !exported.err.isEmpty())
         return "mdb-export failed: " + QString::fromUtf8(exported.err);
-    QByteArrayList lines = exported.out.split(kRowSeparator.at(0).toLatin1());
+    QByteArrayList lines = exported.out.split(rowSeparator.at(0).toLatin1());
     if (lines.isEmpty() || !lines.takeLast().isEmpty())
         return "mdb-export's output does not end with a row";
     const QByteArrayList expected = expectedLines(table);

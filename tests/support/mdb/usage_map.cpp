@@ -4,10 +4,10 @@ namespace nadbavka::mdb {
 
 namespace {
 
-constexpr std::uint8_t kInlineMap = 0x00;
-constexpr std::uint8_t kPageListMap = 0x01;
-constexpr std::uint8_t kBitmapPage = 0x05;
-constexpr std::size_t kInlineHeader = 5; // the type, then the first page's number
+constexpr std::uint8_t inlineMapType = 0x00;
+constexpr std::uint8_t pageListMapType = 0x01;
+constexpr std::uint8_t bitmapPage = 0x05;
+constexpr std::size_t inlineHeader = 5; // the type, then the first page's number
 
 void setBit(Bytes& bytes, std::size_t at, std::size_t bit)
 {
@@ -17,11 +17,11 @@ void setBit(Bytes& bytes, std::size_t at, std::size_t bit)
 Bytes inlineMap(const JetLayout& layout, const std::vector<std::uint32_t>& pages)
 {
     Bytes row(layout.usageMapSize);
-    row[0] = kInlineMap;
+    row[0] = inlineMapType;
     const std::uint32_t first = pages.empty() ? 0 : pages.front();
     putU32(row, 1, first);
     for (const std::uint32_t page : pages)
-        setBit(row, kInlineHeader, page - first);
+        setBit(row, inlineHeader, page - first);
     return row;
 }
 
@@ -31,11 +31,11 @@ Bytes pageListMap(const JetLayout& layout, const std::vector<std::uint32_t>& pag
 {
     const std::size_t pagesPerBitmap = (layout.pageSize - 4) * 8;
     const std::size_t bitmapCount = pages.back() / pagesPerBitmap + 1;
-    Bytes row{kPageListMap};
+    Bytes row{pageListMapType};
     auto page = pages.begin();
     for (std::size_t k = 0; k < bitmapCount; ++k) {
         Bytes bitmap(layout.pageSize);
-        bitmap[0] = kBitmapPage;
+        bitmap[0] = bitmapPage;
         bitmap[1] = 0x01;
         for (; page != pages.end() && *page / pagesPerBitmap == k; ++page)
             setBit(bitmap, 4, *page % pagesPerBitmap);
@@ -50,7 +50,7 @@ Bytes pageListMap(const JetLayout& layout, const std::vector<std::uint32_t>& pag
 
 Bytes usageMapRow(const JetLayout& layout, const std::vector<std::uint32_t>& pages, PageFile& file)
 {
-    const std::size_t inlinePages = (layout.usageMapSize - kInlineHeader) * 8;
+    const std::size_t inlinePages = (layout.usageMapSize - inlineHeader) * 8;
     if (pages.empty() || pages.back() - pages.front() < inlinePages)
         return inlineMap(layout, pages);
     return pageListMap(layout, pages, file);
