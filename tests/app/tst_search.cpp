@@ -685,16 +685,16 @@ private Q_SLOTS:
         using namespace oddcards;
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QList<qlonglong>>("found");
-        QTest::newRow("quotes, semicolon, comment") << QStringLiteral("O'Нил \"Бык\"; --") << QList<qlonglong>{Quotes};
-        QTest::newRow("a tab inside") << QStringLiteral("Табов\tТаб") << QList<qlonglong>{Tab};
-        QTest::newRow("line breaks inside") << QStringLiteral("Строков\nСтрок\r\nС") << QList<qlonglong>{LineBreaks};
+        QTest::newRow("quotes, semicolon, comment") << QStringLiteral("O'Нил \"Бык\"; --") << QList<qlonglong>{quotes};
+        QTest::newRow("a tab inside") << QStringLiteral("Табов\tТаб") << QList<qlonglong>{tab};
+        QTest::newRow("line breaks inside") << QStringLiteral("Строков\nСтрок\r\nС") << QList<qlonglong>{lineBreaks};
         QTest::newRow("a NUL inside: the text after it counts")
-            << QString::fromUtf16(u"Нулёв\u0000Сим", 9) << QList<qlonglong>{Nul};
+            << QString::fromUtf16(u"Нулёв\u0000Сим", 9) << QList<qlonglong>{nul};
         QTest::newRow("tabs and line breaks around are trimmed")
-            << QStringLiteral("\t\r\nНулёвк \n\t") << QList<qlonglong>{NulDecoy};
+            << QStringLiteral("\t\r\nНулёвк \n\t") << QList<qlonglong>{nulDecoy};
         QTest::newRow("invalid UTF-8 in the file") << QStringLiteral("Бит") << QList<qlonglong>{invalidUtf8};
         QTest::newRow("100,000 characters, all of a name")
-            << QString::fromUtf8(name(VeryLong)) << QList<qlonglong>{VeryLong};
+            << QString::fromUtf8(name(veryLong)) << QList<qlonglong>{veryLong};
         QTest::newRow("100,000 characters of no name") << QString(100000, QChar(u'ж')) << QList<qlonglong>{};
     }
     void oddNamesArePastedAndFound()

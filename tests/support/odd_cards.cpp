@@ -10,13 +10,13 @@ using namespace std::string_literals;
 const std::map<long long, std::string>& names()
 {
     static const std::map<long long, std::string> byCase = {
-        {Quotes, "O'Нил \"Бык\"; -- Иван"},
-        {Tab, "Табов\tТаб Табович"},
-        {LineBreaks, "Строков\nСтрок\r\nСтрокович"},
-        {Nul, "Нулёв\0Символ"s},
-        {NulDecoy, "Нулёвкин Пётр"}, // what a pattern cut at its NUL would find too
+        {quotes, "O'Нил \"Бык\"; -- Иван"},
+        {tab, "Табов\tТаб Табович"},
+        {lineBreaks, "Строков\nСтрок\r\nСтрокович"},
+        {nul, "Нулёв\0Символ"s},
+        {nulDecoy, "Нулёвкин Пётр"}, // what a pattern cut at its NUL would find too
         {invalidUtf8, "Бит\xFF\xFE Байтович"},
-        {VeryLong, "Длинный" + std::string(100000 - 7, 'j')},
+        {veryLong, "Длинный" + std::string(100000 - 7, 'j')},
     };
     return byCase;
 }

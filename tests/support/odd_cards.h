@@ -10,8 +10,8 @@
 // UTF-8, 100,000 characters. One card each, under its own case number.
 namespace oddcards {
 
-constexpr long long Quotes = 201, Tab = 202, LineBreaks = 203, Nul = 204, NulDecoy = 205, invalidUtf8 = 206,
-                    VeryLong = 207;
+constexpr long long quotes = 201, tab = 202, lineBreaks = 203, nul = 204, nulDecoy = 205, invalidUtf8 = 206,
+                    veryLong = 207;
 
 std::string name(long long caseNumber);
 std::vector<nadbavka::cards::Card> all();
