@@ -6,6 +6,7 @@
 #include "lookup/ado_query.h"
 #include "lookup/grid_columns_model.h"
 #include "support/card_store.h"
+#include "support/pensioner_source.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,26 +18,7 @@ using namespace lookup;
 
 namespace {
 
-const QString pensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
-                                            "FROM cartN\n"
-                                            "WHERE (delo=:PD OR nampns LIKE :PF) \n"
-                                            "ORDER BY nampns");
-
-// A connection and the pensioner query on it, as the window makes them.
-struct Source {
-    explicit Source(const QString& database)
-        : connection(QStringLiteral("ADOCon"), database), query(connection, QStringLiteral("ADOcart"), pensionerSql, 5)
-    {
-    }
-    void search(const QVariant& pd, const QString& pf)
-    {
-        query.setParameter(0, pd);
-        query.setParameter(1, pf);
-        query.open();
-    }
-    AdoConnection connection;
-    AdoQuery query;
-};
+using Source = PensionerSource;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "lookup/variant_text.h"
 #include "support/card_files.h"
 #include "support/card_store.h"
+#include "support/pensioner_source.h"
 #include "tools/cards/card_file_writer.h"
 
 #include <QDir>
@@ -33,34 +34,7 @@ using namespace lookup;
 
 namespace {
 
-const QString pensionerSql = QStringLiteral("SELECT delo,nampns,adres,pstind\n"
-                                            "FROM cartN\n"
-                                            "WHERE (delo=:PD OR nampns LIKE :PF) \n"
-                                            "ORDER BY nampns");
-
-// A connection and the pensioner query on it, as the window makes them.
-struct Source {
-    explicit Source(const QString& database)
-        : connection(QStringLiteral("ADOCon"), database), query(connection, QStringLiteral("ADOcart"), pensionerSql, 5)
-    {
-    }
-    void search(const QVariant& pd, const QString& pf)
-    {
-        query.setParameter(0, pd);
-        query.setParameter(1, pf);
-        query.open();
-    }
-    QStringList names()
-    {
-        QStringList all;
-        const int column = query.records()->columnOf(QStringLiteral("nampns"));
-        for (int row = 0; row < query.records()->rowCount(); ++row)
-            all << query.records()->value(row, column).toString();
-        return all;
-    }
-    AdoConnection connection;
-    AdoQuery query;
-};
+using Source = PensionerSource;
 
 QString errorOf(const std::function<void()>& action)
 {
