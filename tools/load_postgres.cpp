@@ -3,6 +3,7 @@
 // against a server.
 
 #include "common/card_table.h"
+#include "tools/card_count_option.h"
 #include "tools/cards/card_file_reader.h"
 #include "tools/cards/card_generator.h"
 #include "tools/cards/card_rule.h"
@@ -87,12 +88,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
                 return std::nullopt;
             break;
         case Count:
-            if (!nadbavka::tools::takeNumber("--count", value, options.count))
+            if (!nadbavka::tools::takeCardCount(value, options.count))
                 return std::nullopt;
-            if (options.count > nadbavka::cards::mostGeneratedCards) {
-                std::cerr << nadbavka::cards::tooManyCards(options.count);
-                return std::nullopt;
-            }
             break;
         default:
             std::cerr << "unexpected argument: " << words.refused() << '\n';

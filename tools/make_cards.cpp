@@ -1,5 +1,6 @@
 // nadbavka-make-cards: writes a database of fictional pensioners.
 
+#include "tools/card_count_option.h"
 #include "tools/cards/card_file_writer.h"
 #include "tools/cards/card_generator.h"
 #include "tools/cards/demo_cards.h"
@@ -66,12 +67,8 @@ std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
                 return std::nullopt;
             break;
         case Count:
-            if (!nadbavka::tools::takeNumber("--count", value, options.count))
+            if (!nadbavka::tools::takeCardCount(value, options.count))
                 return std::nullopt;
-            if (options.count > nadbavka::cards::mostGeneratedCards) {
-                std::cerr << nadbavka::cards::tooManyCards(options.count);
-                return std::nullopt;
-            }
             break;
         default:
             std::cerr << "unexpected argument: " << words.refused() << '\n';
