@@ -35,7 +35,7 @@ constexpr std::string_view usageText
       "                  an empty text. \"-\" reads standard input.\n"
       "  --cards N       N fictional pensioner cards from the card generator\n"
       "  --seed N        the generator's seed (default 1): the same seed, the same cards\n"
-      "  --columns SPEC  the columns, in order, as NAME:TYPE separated by commas; TYPE\n"
+      "  --columns LIST  the columns, in order, as NAME:TYPE separated by commas; TYPE\n"
       "                  is long, integer, double, memo, or text:SIZE (1 to 255\n"
       "                  characters). Default: cartN's, that is\n"
       "                  delo:long,nampns:text:100,adres:memo,pstind:text:6\n"
@@ -184,13 +184,13 @@ ColumnType columnType(const std::string& name, std::string_view type, int& textS
     throw std::runtime_error("column " + name + ": unknown type \"" + std::string(type) + "\"");
 }
 
-std::vector<Column> parseColumns(const std::string& spec)
+std::vector<Column> parseColumns(const std::string& list)
 {
     std::vector<Column> columns;
     std::size_t begin = 0;
-    while (begin <= spec.size()) {
-        const std::size_t end = std::min(spec.find(',', begin), spec.size());
-        const std::string item = spec.substr(begin, end - begin);
+    while (begin <= list.size()) {
+        const std::size_t end = std::min(list.find(',', begin), list.size());
+        const std::string item = list.substr(begin, end - begin);
         const std::size_t colon = item.find(':');
         if (colon == std::string::npos || colon == 0)
             throw std::runtime_error("--columns: \"" + item + "\" is not NAME:TYPE");

@@ -49,19 +49,19 @@ TableLayout layoutTable(const JetLayout& layout, const std::string& name, const 
     if (columns.size() > 255)
         throw std::runtime_error("table " + name + " has more than 255 columns");
     TableLayout table{name, {}, 0, 0, system};
-    for (const ColumnSpec& spec : columns) {
-        ColumnLayout column{spec.name, spec.type, spec.textSize, false, 0, 0};
-        if (const std::uint16_t length = fixedLength(spec.type)) {
+    for (const ColumnSpec& wanted : columns) {
+        ColumnLayout column{wanted.name, wanted.type, wanted.textSize, false, 0, 0};
+        if (const std::uint16_t length = fixedLength(wanted.type)) {
             column.fixed = true;
             column.offset = static_cast<std::uint16_t>(table.fixedSize);
             column.length = length;
             table.fixedSize += length;
         } else {
-            if (spec.type == TypeCode::Text && (spec.textSize < 1 || spec.textSize > 255))
-                throw std::runtime_error("text column " + spec.name + " must hold 1 to 255 characters");
+            if (wanted.type == TypeCode::Text && (wanted.textSize < 1 || wanted.textSize > 255))
+                throw std::runtime_error("text column " + wanted.name + " must hold 1 to 255 characters");
             column.offset = static_cast<std::uint16_t>(table.variableCount++);
             column.length
-                = spec.type == TypeCode::Text ? static_cast<std::uint16_t>(layout.textBytes(spec.textSize)) : 0;
+                = wanted.type == TypeCode::Text ? static_cast<std::uint16_t>(layout.textBytes(wanted.textSize)) : 0;
         }
         table.columns.push_back(column);
     }
