@@ -102,7 +102,7 @@ void TfmExampl::wireEvents()
             FormClose(this, action);
             return action != CloseAction::caNone;
         });
-    installWindowKeys(this, bbFind);
+    installWindowKeys(this);
     installFocusHome(this, Edinput);
 }
 

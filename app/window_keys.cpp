@@ -6,6 +6,7 @@
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QWidget>
 
 namespace app {
@@ -28,10 +29,19 @@ bool leavesEnterToWindow(const QWidget* focus)
     return button && button->isCheckable();
 }
 
+// The button the window definition marks as the default one.
+QPushButton* defaultButtonOf(const QWidget* window)
+{
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->isDefault())
+            return button;
+    }
+    return nullptr;
+}
+
 class WindowKeys : public QObject {
 public:
-    WindowKeys(QWidget* window, QAbstractButton* defaultButton)
-        : QObject(window), window_(window), default_(defaultButton)
+    explicit WindowKeys(QWidget* window) : QObject(window), window_(window), default_(defaultButtonOf(window))
     {
         window->installEventFilter(this);
     }
@@ -46,7 +56,8 @@ protected:
         QWidget* focus = window_->focusWidget();
         if (!focus)
             return false;
-        if (isPlainEnter(key) && leavesEnterToWindow(focus) && default_->isVisible() && default_->isEnabled()) {
+        if (isPlainEnter(key) && leavesEnterToWindow(focus) && default_ && default_->isVisible()
+            && default_->isEnabled()) {
             default_->click();
             return true;
         }
@@ -72,14 +83,14 @@ private:
     }
 
     QWidget* window_;
-    QAbstractButton* default_;
+    QPushButton* default_;
 };
 
 } // namespace
 
-void installWindowKeys(QWidget* window, QAbstractButton* defaultButton)
+void installWindowKeys(QWidget* window)
 {
-    new WindowKeys(window, defaultButton);
+    new WindowKeys(window);
 }
 
 } // namespace app
