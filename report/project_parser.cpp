@@ -60,6 +60,27 @@ private:
 
     [[noreturn]] void fail(const QString& what) const { throw ProjectSyntaxError(here(), what); }
 
+    // What the reader could not read. A byte that is not UTF-8 in a file read
+    // as UTF-8 is most often Russian text saved by an editor in a single-byte
+    // encoding: the reader notices it some way on, so name the byte itself.
+    [[noreturn]] void failUnreadable() const
+    {
+        if (const std::optional<SourcePos> bad = source_.firstNonUtf8()) {
+            throw ProjectSyntaxError(*bad,
+                                     QStringLiteral("the file is not in UTF-8 (perhaps it is in Windows-1251): save "
+                                                    "it as UTF-8, or name its encoding in its first line, "
+                                                    "<?xml version=\"1.0\" encoding=\"windows-1251\"?>"));
+        }
+        if (const auto conflict = source_.byteOrderMarkAgainstDeclaration()) {
+            throw ProjectSyntaxError(
+                {1, 1},
+                QStringLiteral("the file is in %1, as its byte order mark says, but its first "
+                               "line declares \"%2\": make the two agree, best by saving it as UTF-8")
+                    .arg(conflict->marked, conflict->declared));
+        }
+        fail(xml_.errorString());
+    }
+
     QString element() const { return xml_.qualifiedName().toString(); }
 
     AttributeReader attributes(std::initializer_list<const char*> allowed) const
@@ -87,7 +108,7 @@ private:
             case QXmlStreamReader::ProcessingInstruction:
                 fail(QStringLiteral("processing instructions are not allowed"));
             case QXmlStreamReader::Invalid:
-                fail(xml_.errorString());
+                failUnreadable();
             case QXmlStreamReader::EndDocument:
                 fail(QStringLiteral("the file ends too early"));
             case QXmlStreamReader::NoToken:
@@ -121,7 +142,7 @@ private:
         while (!xml_.atEnd()) {
             const auto token = xml_.readNext();
             if (token == QXmlStreamReader::Invalid)
-                fail(xml_.errorString());
+                failUnreadable();
             if (token == QXmlStreamReader::ProcessingInstruction) {
                 fail(QStringLiteral("processing instructions are not allowed"));
             }
@@ -313,7 +334,7 @@ private:
         Item item = textLike(ItemKind::Text, attrs, band);
         item.value = xml_.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
         if (xml_.hasError())
-            fail(xml_.errorString());
+            failUnreadable();
         return item;
     }
 

@@ -32,6 +32,19 @@ public:
 
     SourcePos position(qint64 offset) const;
 
+    // The first byte that does not belong to a UTF-8 character, when the
+    // file is read as UTF-8 (no other byte order mark, no other encoding
+    // declared); nothing when every byte does or another encoding applies.
+    std::optional<SourcePos> firstNonUtf8() const;
+    // A byte order mark and the file's first line that name different
+    // encodings (an editor that saved the file as UTF-16 and kept the
+    // declaration): the two names; nothing when they agree or either is absent.
+    struct EncodingConflict {
+        QString marked;
+        QString declared;
+    };
+    std::optional<EncodingConflict> byteOrderMarkAgainstDeclaration() const;
+
 private:
     const QString& text() const;
     qint64 tagStartOffset(qint64 tagEnd) const;

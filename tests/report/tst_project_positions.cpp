@@ -82,6 +82,26 @@ void TestProjectPositions::faultIsWhereItStands_data()
                        "name=\"Письмо\"><title height=\"9\"><text font=\"Шрифт\" italic=\"no\">ж</text>"
                        "</title></report></project>"));
     QTest::newRow("a declared single-byte encoding") << cp1251 << 2 << 81 << QStringLiteral("\"italic\"");
+
+    // Saved by a Windows editor in its single-byte encoding: the first byte
+    // that is not UTF-8 is named, however far on the reader noticed it.
+    const QString russian = QStringLiteral("<project version=\"1\">\r\n<report name=\"R\">\r\n<title height=\"9\">\r\n"
+                                           "<!-- the letterhead -->\r\n  <text x=\"1\">Отдел</text>\r\n"
+                                           "</title>\r\n</report>\r\n</project>\r\n");
+    const QByteArray russian1251 = QStringEncoder("windows-1251")(russian);
+    const QString notUtf8 = QStringLiteral("the file is not in UTF-8");
+    QTest::newRow("Windows-1251 without a declaration") << russian1251 << 5 << 15 << notUtf8;
+    QTest::newRow("Windows-1251 declared as UTF-8")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + russian1251) << 6 << 15 << notUtf8;
+    QTest::newRow("a stray byte after a byte order mark and Cyrillic")
+        << QByteArray("\xef\xbb\xbf" + russian.toUtf8().replace("Отдел", "От\xe4ел")) << 5 << 17 << notUtf8;
+    // Saved as "Unicode" by a Windows editor, the UTF-8 declaration kept.
+    QTest::newRow("UTF-16 with a byte order mark, declared as UTF-8")
+        << QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
+               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + russian))
+        << 1 << 1
+        << QStringLiteral("the file is in UTF-16, as its byte order mark says, but its first line declares "
+                          "\"UTF-8\"");
 }
 
 void TestProjectPositions::faultIsWhereItStands()
