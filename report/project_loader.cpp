@@ -8,6 +8,26 @@
 #include <QImageReader>
 
 namespace report {
+namespace {
+
+// Qt refuses an image whose pixels would take more memory than its limit,
+// and then says only that it could not read the data. The size is read from
+// the file's header, before any pixel; whether it was too large shows only
+// when reading fails, as a grey image takes a quarter of what colour does.
+QString tooLarge(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (!size.isValid() || limitBytes <= 0 || qint64(size.width()) * size.height() * 4 <= limitBytes)
+        return {};
+    return QStringLiteral("%1 × %2 pixels is more than can be held in memory (%3 MB); make it smaller, "
+                          "300 pixels to the inch of paper are plenty")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(QImageReader::allocationLimit());
+}
+
+} // namespace
 
 void loadProjectImages(Project& project)
 {
@@ -16,7 +36,12 @@ void loadProjectImages(Project& project)
             throw ProjectSyntaxError(image.pos, QStringLiteral("the image file \"%1\" does not exist").arg(image.path));
         }
         QImageReader reader(image.path);
+        const QString largeness = tooLarge(reader);
         image.image = reader.read();
+        if (image.image.isNull() && !largeness.isEmpty()) {
+            throw ProjectSyntaxError(image.pos,
+                                     QStringLiteral("the image \"%1\" is too large: %2").arg(image.path, largeness));
+        }
         if (image.image.isNull()) {
             throw ProjectSyntaxError(image.pos,
                                      QStringLiteral("the file \"%1\" is not an image that can be read: %2")

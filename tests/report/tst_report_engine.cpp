@@ -444,6 +444,11 @@ void TestReportEngine::brokenProjectFilesAreRejected_data()
                                    << 6 << QStringLiteral("none.png\" does not exist");
     QTest::newRow("not an image") << inTitle(QStringLiteral("<image width=\"10\" height=\"10\" file=\"fake.png\"/>"))
                                   << 6 << QStringLiteral("fake.png\" is not an image");
+    // A header that asks for more memory than the image reader allows.
+    QTest::newRow("an image too large to hold")
+        << inTitle(QStringLiteral("<image width=\"10\" height=\"10\" file=\"%1\"/>")
+                       .arg(sourcePath(QStringLiteral("tests/report/data/10000x10000.png"))))
+        << 6 << QStringLiteral("10000x10000.png\" is too large: 10000 × 10000 pixels");
 }
 
 void TestReportEngine::brokenProjectFilesAreRejected()
