@@ -5,6 +5,7 @@
 #include "lookup/server_socket.h"
 #include "lookup/sql_error_text.h"
 #include "lookup/sqlite/unicode_like.h"
+#include "lookup/sqlite_file_fault.h"
 #include "lookup/unfit_database_text.h"
 #include "lookup/wal_file.h"
 
@@ -50,14 +51,6 @@ int waitWhileLocked(void* data, int attempt)
 QString uniqueQtName(const QObject* owner)
 {
     return QStringLiteral("nadbavka-%1").arg(reinterpret_cast<quintptr>(owner), 0, 16);
-}
-
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 } // namespace
@@ -269,8 +262,12 @@ QString AdoConnection::checkStatements(QSqlDatabase& db)
 {
     for (const QString& sql : std::as_const(checks_)) {
         QSqlQuery query(db);
-        if (!query.prepare(sql))
-            return unfitDatabaseText(target_, sql, query.lastError());
+        if (query.prepare(sql))
+            continue;
+        if (target_.engine == DatabaseTarget::Engine::Sqlite)
+            if (const QString fault = sqliteFileFaultText(db, target_.path); !fault.isEmpty())
+                return fault;
+        return unfitDatabaseText(target_, sql, query.lastError());
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "lookup/ado_connection.h"
 #include "lookup/data_error.h"
 #include "lookup/sql_error_text.h"
+#include "lookup/sqlite_file_fault.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -122,6 +123,17 @@ QVariant AdoQuery::boundValue(const QVariant& value) const
     return QString(value.toString()).replace(QChar(0), QChar(0xFFFD));
 }
 
+// Why the query failed; a fault of the file itself in plain words, while
+// the engine still holds the failure.
+QString AdoQuery::problemOf(const QSqlQuery& query) const
+{
+    if (connection_.target().engine == DatabaseTarget::Engine::Sqlite)
+        if (const QString fault = sqliteFileFaultText(connection_.database(), connection_.target().path);
+            !fault.isEmpty())
+            return fault;
+    return sqlErrorText(query.lastError());
+}
+
 // Runs the query and fetches its rows; gives what went wrong, or an empty text.
 QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
 {
@@ -129,11 +141,11 @@ QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
     QSqlQuery query(connection_.database());
     query.setForwardOnly(true);
     if (!query.prepare(limitedSql()))
-        return sqlErrorText(query.lastError());
+        return problemOf(query);
     for (int i = 0; i < parameterCount(); ++i)
         query.bindValue(i, boundValue(parameters_[static_cast<size_t>(i)]));
     if (!query.exec())
-        return sqlErrorText(query.lastError());
+        return problemOf(query);
     const QSqlRecord header = query.record();
     for (int i = 0; i < header.count(); ++i)
         columns << header.fieldName(i);
@@ -144,7 +156,7 @@ QString AdoQuery::fetch(QStringList& columns, std::vector<RecordSet::Row>& rows)
             row.push_back(query.value(i));
         rows.push_back(std::move(row));
     }
-    return query.lastError().isValid() ? sqlErrorText(query.lastError()) : QString();
+    return query.lastError().isValid() ? problemOf(query) : QString();
 }
 
 void AdoQuery::close()

@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <vector>
 
+class QSqlQuery;
+
 namespace lookup {
 
 class AdoConnection;
@@ -54,6 +56,7 @@ private:
     void openConnection();
     QVariant boundValue(const QVariant& value) const;
     QString fetch(QStringList& columns, std::vector<RecordSet::Row>& rows);
+    QString problemOf(const QSqlQuery& query) const;
 
     AdoConnection& connection_;
     QString component_;

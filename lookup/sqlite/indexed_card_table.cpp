@@ -227,7 +227,10 @@ int fail(sqlite3_vtab* vtab, sqlite3* db)
 {
     sqlite3_free(vtab->zErrMsg);
     vtab->zErrMsg = sqlite3_mprintf("%s", sqlite3_errmsg(db));
-    return SQLITE_ERROR;
+    // The engine's own code goes on with its words: the program tells a
+    // damaged file from other failures by it.
+    const int code = sqlite3_extended_errcode(db);
+    return code == SQLITE_OK || code == SQLITE_ROW || code == SQLITE_DONE ? SQLITE_ERROR : code;
 }
 
 std::string collationName(NameCollation order)
@@ -761,8 +764,9 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
     } else if (c.fromScan && c.scanHasNumber && index == layout.number) {
         sqlite3_result_value(context, sqlite3_column_value(c.scan.get(), 2));
     } else {
-        if (!c.rowLoaded && loadRow(c) != SQLITE_OK)
-            return SQLITE_ERROR;
+        if (!c.rowLoaded)
+            if (const int rc = loadRow(c); rc != SQLITE_OK)
+                return rc;
         sqlite3_result_value(context, sqlite3_column_value(c.row.get(), index));
     }
     return SQLITE_OK;

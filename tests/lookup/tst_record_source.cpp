@@ -6,6 +6,7 @@
 #include "lookup/data_error.h"
 #include "lookup/database_file_problem.h"
 #include "lookup/database_target.h"
+#include "lookup/pensioner_query.h"
 #include "lookup/variant_text.h"
 #include "support/card_files.h"
 #include "support/card_store.h"
@@ -98,6 +99,15 @@ QStringList openAndSearchAsNobody(const QString& path)
     if (!child.waitForFinished(60000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {QStringLiteral("the run as nobody failed: ") + QString::fromLocal8Bit(child.readAllStandardError())};
     return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The stock shell's answer to its commands on the file.
+QByteArray shell(const QString& path, const QStringList& commands)
+{
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), QStringList{path} + commands);
+    sqlite.waitForFinished(60000);
+    return sqlite.readAllStandardOutput().trimmed();
 }
 
 } // namespace
@@ -403,6 +413,84 @@ private Q_SLOTS:
         QVERIFY(!s.connection.isOpen());
         QVERIFY(errorOf([&] { s.search(1.0, QStringLiteral("SOS")); }).startsWith(QStringLiteral("ADOcart: ")));
         QCOMPARE(fileDigest(path), before);
+    }
+
+    // Files another program left damaged: a page zeroed, the file cut
+    // short, a writer killed in the middle of a write with its journal
+    // left beside the file. Each search says that the file is damaged and
+    // how to mend it, in the window's words, and the file stays as it was.
+    void aDamagedFileIsNamedAsSuch_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("says");
+        const QString damaged = QStringLiteral("файл базы данных «%1» повреждён: положите на его место исправную копию "
+                                               "(сообщение SQLite: database disk image is malformed)");
+        QTest::newRow("the table's first page zeroed") << "cartN" << damaged;
+        QTest::newRow("the name index's first page zeroed") << "cartN_nampns" << damaged;
+        QTest::newRow("the number index's first page zeroed") << "cartN_delo" << damaged;
+        QTest::newRow("the file cut in half") << "half" << damaged;
+        QTest::newRow("a write left unfinished")
+            << "killed writer"
+            << QStringLiteral("запись в файл базы данных «%1» прервалась на середине, рядом остался её журнал "
+                              "«%1-journal», а программа только читает и чужую запись не откатывает: откройте файл "
+                              "командой sqlite3 «%1» \"PRAGMA quick_check\" от имени того, кто может писать в его "
+                              "папку (журнал тогда откатится), или положите на место исправную копию (сообщение "
+                              "SQLite: attempt to write a readonly database)");
+    }
+    void aDamagedFileIsNamedAsSuch()
+    {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
+        QFETCH(QString, damage);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carta.db"));
+        // Small pages, so that the table and each index span many of them.
+        shell(path,
+              {QStringLiteral("PRAGMA page_size=1024"),
+               QStringLiteral("CREATE TABLE cartN(delo INTEGER, nampns TEXT, adres TEXT, pstind TEXT)"),
+               QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                              "INSERT INTO cartN SELECT i, 'Иванов ' || i, 'ул. Мира, д. ' || i, '123456' FROM n"),
+               QStringLiteral("CREATE INDEX cartN_delo ON cartN(delo)"),
+               QStringLiteral("CREATE INDEX cartN_nampns ON cartN(nampns, delo)")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (damage == QLatin1String("half")) {
+            QVERIFY(file.resize(file.size() / 2));
+        } else if (damage == QLatin1String("killed writer")) {
+            shell(path,
+                  {QStringLiteral("PRAGMA cache_size=1"), QStringLiteral("BEGIN"),
+                   QStringLiteral("UPDATE cartN SET nampns = 'Переписан', adres = adres || randomblob(500)"),
+                   QStringLiteral(".shell kill -KILL $PPID")});
+            QVERIFY(QFileInfo(path + QStringLiteral("-journal")).size() > 0);
+        } else {
+            const int page
+                = shell(path, {QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(damage)})
+                      .toInt();
+            QVERIFY(page > 1);
+            QVERIFY(file.seek((page - 1) * 1024));
+            QCOMPARE(file.write(QByteArray(1024, '\0')), 1024);
+        }
+        file.close();
+        const QByteArray before = fileDigest(path);
+
+        Source s(path);
+        indexPensionerTable(s.connection); // as the window reads the file
+        const QString expected = QStringLiteral("ADOcart: ") + says.arg(path);
+        for (const auto& [number, pattern] :
+             {std::pair{QVariant(123.0), QStringLiteral("SOS")}, std::pair{QVariant(0), QStringLiteral("%")}}) {
+            const QString error = errorOf([&] { s.search(number, pattern); });
+            QVERIFY2(error == expected || error == QStringLiteral("ADOcart: ADOCon: ") + says.arg(path),
+                     qPrintable(error));
+            QVERIFY(!s.query.isOpen());
+        }
+        QCOMPARE(fileDigest(path), before);
+
+        if (damage == QLatin1String("killed writer")) {
+            // What the words advise: the stock shell rolls the write back.
+            QCOMPARE(shell(path, {QStringLiteral("PRAGMA quick_check")}), QByteArray("ok"));
+            s.search(0, QStringLiteral("Иванов 1234%"));
+            QCOMPARE(s.names(), QStringList{"Иванов 1234"});
+        }
     }
 
     // A WAL file (the stock shell switched it) is refused with words that
