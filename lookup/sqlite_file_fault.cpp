@@ -28,7 +28,7 @@ QString sqliteFileFaultText(const QSqlDatabase& db, const QString& path)
     if (code == SQLITE_READONLY_ROLLBACK)
         return QStringLiteral("запись в файл базы данных «%1» прервалась на середине, рядом остался её журнал "
                               "«%1-journal», а программа только читает и чужую запись не откатывает: откройте файл "
-                              "командой sqlite3 «%1» \"PRAGMA quick_check\" от имени того, кто может писать в его "
+                              "командой sqlite3 '%1' \"PRAGMA quick_check\" от имени того, кто может писать в его "
                               "папку (журнал тогда откатится), или положите на место исправную копию")
                    .arg(path)
             + detail;
