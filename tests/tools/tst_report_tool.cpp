@@ -140,6 +140,8 @@ private Q_SLOTS:
     void errorsAreWhereTheyStand_data();
     void errorsAreWhereTheyStand();
     void warnsOfWhatTheWindowDoesNotProvide();
+    void warnsOfItemsPastTheRightMargin_data();
+    void warnsOfItemsPastTheRightMargin();
     void notesAFontThatIsNotInstalled();
     void rendersASampleLetter();
     void writesOverNothingButAPdf();
@@ -235,6 +237,59 @@ void TestReportTool::warnsOfWhatTheWindowDoesNotProvide()
     // A field in other letters than the connection's is still found.
     writeFile(place.work(QStringLiteral("p.rav")), shippedWith("<field name=\"stroka\"", "<field name=\"STROKA\""));
     QCOMPARE(place.run({QStringLiteral("p.rav")}).status, 0);
+}
+
+void TestReportTool::warnsOfItemsPastTheRightMargin_data()
+{
+    QTest::addColumn<QByteArray>("project");
+    QTest::addColumn<QStringList>("warnings");
+
+    const QByteArray a4 = "size=\"A4\" orientation=\"portrait\"";
+    QTest::newRow("the shipped letter on Letter paper") << shippedWith(a4, "size=\"Letter\"") << QStringList();
+    QTest::newRow("the shipped letter in landscape")
+        << shippedWith(a4, "size=\"A4\" orientation=\"landscape\"") << QStringList();
+
+    // A5 leaves 113 mm between the margins and 128 mm to the paper's edge;
+    // the name, the address, the body and the rows are 175 mm wide.
+    const QByteArray a5 = shippedWith(a4, "size=\"A5\"");
+    const QString offA5
+        = QStringLiteral(" reaches 175.0 mm from the left margin, past the right margin at 113.0 mm (A5 "
+                         "portrait): the paper ends at 128.0 mm, and what lies past it is not printed");
+    QTest::newRow("the shipped letter on A5")
+        << a5
+        << QStringList{"p.rav:" + positionOf(a5, "<param name=\"nampns\"") + ": warning: <param>" + offA5,
+                       "p.rav:" + positionOf(a5, "<param name=\"adr\"") + ": warning: <param>" + offA5,
+                       "p.rav:" + positionOf(a5, "<text x=\"0\" y=\"60\"") + ": warning: <text>" + offA5,
+                       "p.rav:" + positionOf(a5, "<field name=\"stroka\"") + ": warning: <field>" + offA5};
+
+    // On A4 with the letter's margins: 175 mm between them, 190 mm to the edge.
+    const QByteArray intoMargin
+        = shippedWith("<line x1=\"47\" y1=\"45.5\" x2=\"77\"", "<line x1=\"47\" y1=\"45.5\" x2=\"180\"");
+    QTest::newRow("a line into the right margin")
+        << intoMargin
+        << QStringList{"p.rav:" + positionOf(intoMargin, "<line x1=\"47\"")
+                       + ": warning: <line> reaches 180.0 mm from the left margin, past the right margin at 175.0 mm "
+                         "(A4 portrait): it prints into the margin"};
+}
+
+// A report set for other paper, or a change of paper, orientation or
+// margins, leaves items past the margin that print into it or are cut off
+// at the paper's edge: the check says which, where they stand.
+void TestReportTool::warnsOfItemsPastTheRightMargin()
+{
+    QFETCH(QByteArray, project);
+    QFETCH(QStringList, warnings);
+    const Workplace place;
+    writeFile(place.work(QStringLiteral("p.rav")), project);
+    const Run run = place.run({QStringLiteral("p.rav")});
+    QCOMPARE(run.status, warnings.isEmpty() ? 0 : 1);
+    QCOMPARE(run.out,
+             (warnings
+              + QStringList{QStringLiteral("p.rav: 0 errors, %1 warning%2")
+                                .arg(warnings.size())
+                                .arg(warnings.size() == 1 ? "" : "s")})
+                     .join(u'\n')
+                 + u'\n');
 }
 
 // A family the machine lacks prints in another face, which may be a

@@ -4,6 +4,7 @@
 #include "report/project_parser.h"
 #include "report/project_syntax_error.h"
 #include "tools/report/letter_window_check.h"
+#include "tools/report/page_fit_check.h"
 #include "tools/report/project_references.h"
 
 #include <QFile>
@@ -40,6 +41,8 @@ CheckedProject checkProject(const QString& path)
         report::Project project = report::parseProject(bytes, info.absolutePath());
         report::loadProjectImages(project);
         checked.diagnostics = checkAgainstLetterWindow(projectReferences(bytes, project.activeReport().name));
+        for (Diagnostic& outside : checkItemsFitPage(bytes, project.activeReport()))
+            checked.diagnostics.push_back(std::move(outside));
         checked.project = std::move(project);
     } catch (const report::ProjectSyntaxError& error) {
         checked.diagnostics.push_back({Diagnostic::Severity::Error, error.pos(), error.problem()});
