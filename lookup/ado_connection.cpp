@@ -4,6 +4,7 @@
 #include "lookup/database_file_problem.h"
 #include "lookup/server_socket.h"
 #include "lookup/sql_error_text.h"
+#include "lookup/sqlite/stand_in_collation.h"
 #include "lookup/sqlite/unicode_like.h"
 #include "lookup/sqlite_file_fault.h"
 #include "lookup/unfit_database_text.h"
@@ -212,7 +213,7 @@ QString AdoConnection::openSqlite(QSqlDatabase& db)
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-65536"));
     const QString refused
         = QStringLiteral("не удалось подготовить поиск по имени в базе данных «%1»").arg(target_.path);
-    if (!handle || !registerUnicodeLike(handle))
+    if (!handle || !registerUnicodeLike(handle) || !standInForUnknownCollations(handle))
         return refused;
     setupNotice_.clear();
     for (const SqliteSetup& setup : sqliteSetups_) {

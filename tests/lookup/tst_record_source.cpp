@@ -18,16 +18,19 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <pwd.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +111,13 @@ QByteArray shell(const QString& path, const QStringList& commands)
     sqlite.start(QStringLiteral("sqlite3"), QStringList{path} + commands);
     sqlite.waitForFinished(60000);
     return sqlite.readAllStandardOutput().trimmed();
+}
+
+// A collation of the maker's own: the names in reverse byte order.
+int reverseBytes(void*, int leftBytes, const void* left, int rightBytes, const void* right)
+{
+    const int common = std::memcmp(left, right, static_cast<size_t>(std::min(leftBytes, rightBytes)));
+    return common != 0 ? -common : rightBytes - leftBytes;
 }
 
 } // namespace
@@ -491,6 +501,74 @@ private Q_SLOTS:
             s.search(0, QStringLiteral("Иванов 1234%"));
             QCOMPARE(s.names(), QStringList{"Иванов 1234"});
         }
+    }
+
+    // Another program ordered the names by a collation of its own, which
+    // this engine lacks: the file is read all the same, the cards found as
+    // by any other file and in case-blind name order, and it stays unchanged.
+    void namesInACollationOfAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("collation");
+        QTest::addColumn<bool>("nameIndex");
+        QTest::newRow("UNICODE, its name index giving the order") << "UNICODE" << true;
+        QTest::newRow("LOCALIZED, its name index giving the order") << "LOCALIZED" << true;
+        QTest::newRow("icu_ru_RU without a name index") << "icu_ru_RU" << false;
+    }
+    void namesInACollationOfAnotherProgram()
+    {
+        REQUIRE_ENGINE(Engine::Sqlite, "a file of its own");
+        QFETCH(QString, collation);
+        QFETCH(bool, nameIndex);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("carta.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("maker"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            sqlite3* handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
+            QCOMPARE(
+                sqlite3_create_collation(handle, collation.toUtf8().constData(), SQLITE_UTF8, nullptr, reverseBytes),
+                SQLITE_OK);
+            QStringList statements{
+                QStringLiteral("CREATE TABLE cartN(delo INTEGER, nampns TEXT COLLATE %1, adres TEXT, pstind TEXT)")
+                    .arg(collation),
+                QStringLiteral("CREATE INDEX cartN_delo ON cartN(delo)"),
+                QStringLiteral("INSERT INTO cartN VALUES (123, 'петров пётр', 'a', '1'), (124, 'Петров Павел', 'b', "
+                               "'2'), (125, 'Иванов Иван', 'c', '3'), (126, 'Сидоров', 'd', '4'), (127, 'Ёжиков', "
+                               "'e', '5'), (128, 'SOS', 'f', '6')")};
+            if (nameIndex)
+                statements << QStringLiteral("CREATE INDEX cartN_nampns ON cartN(nampns, delo)");
+            for (const QString& sql : std::as_const(statements)) {
+                QSqlQuery query(db);
+                QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("maker"));
+        const QByteArray before = fileDigest(path);
+
+        Source s(path);
+        indexPensionerTable(s.connection); // as the window reads the file
+        // The file's own order where its index gives it, else case-blind.
+        const auto inOrder = [&](QStringList names) {
+            if (nameIndex)
+                std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+                    const QByteArray x = a.toUtf8();
+                    const QByteArray y = b.toUtf8();
+                    return reverseBytes(nullptr, x.size(), x.data(), y.size(), y.data()) < 0;
+                });
+            return names;
+        };
+        s.search(124.0, QStringLiteral("SOS"));
+        QCOMPARE(s.names(), inOrder({"SOS", "Петров Павел"}));
+        s.search(0, QStringLiteral("петров%"));
+        QCOMPARE(s.names(), inOrder({"Петров Павел", "петров пётр"}));
+        s.search(0, QStringLiteral("%"));
+        QCOMPARE(s.names(),
+                 nameIndex ? inOrder({"петров пётр", "Сидоров", "Петров Павел", "Иванов Иван", "Ёжиков"})
+                           : QStringList({"SOS", "Ёжиков", "Иванов Иван", "Петров Павел", "петров пётр"}));
+        s.connection.close();
+        QCOMPARE(fileDigest(path), before);
     }
 
     // A WAL file (the stock shell switched it) is refused with words that
