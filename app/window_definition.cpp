@@ -80,6 +80,18 @@ void applyMemoLook(QWidget* w)
         memo->document()->setDocumentMargin(memoMargin);
 }
 
+// Edit boxes without a border set their text right against the edge too.
+// Qt keeps two pixels of its own inside each side of an edit box, frame or
+// none, which in the 33 pixels after "48/" cut the last digit of a
+// five-digit case number; the definition's borderless boxes give them back.
+constexpr int lineEditInnerMargin = 2;
+
+void applyBorderlessEditLook(QWidget* w)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(w); edit && !edit->hasFrame())
+        edit->setTextMargins(-lineEditInnerMargin, 0, -lineEditInnerMargin, 0);
+}
+
 void applyMemoAlignment(QWidget* w)
 {
     auto* memo = qobject_cast<QPlainTextEdit*>(w);
@@ -133,6 +145,7 @@ void finishWindowDefinition(QWidget* window)
     for (QWidget* w : widgets) {
         applyFillRole(w);
         applyMemoLook(w);
+        applyBorderlessEditLook(w);
         applyMemoAlignment(w);
         if (sizesItself(w))
             sizeLabelToText(w);

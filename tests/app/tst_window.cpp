@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -27,6 +28,7 @@
 #include <QTableView>
 #include <QTextCursor>
 #include <QTimer>
+#include <QtMath>
 #include <cmath>
 
 namespace {
@@ -62,18 +64,32 @@ double contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// How well text stands out in an area of a picture: the contrast of the
-// pixel that differs most from the area's commonest colour, its surface.
-double inkContrast(const QImage& picture, const QRect& area)
+// How many pixels of each colour an area of a picture holds.
+QHash<QRgb, int> colourCounts(const QImage& picture, const QRect& area)
 {
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             ++counts[picture.pixel(x, y)];
+    return counts;
+}
+
+// The colour most pixels have: the surface that text is drawn on.
+QRgb commonest(const QHash<QRgb, int>& counts)
+{
     QRgb surface = 0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         if (it.value() > counts.value(surface))
             surface = it.key();
+    return surface;
+}
+
+// How well text stands out in an area of a picture: the contrast of the
+// pixel that differs most from the area's commonest colour, its surface.
+double inkContrast(const QImage& picture, const QRect& area)
+{
+    const QHash<QRgb, int> counts = colourCounts(picture, area);
+    const QRgb surface = commonest(counts);
     double most = 1;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         most = std::max(most, contrast(QColor(it.key()), QColor(surface)));
@@ -93,6 +109,24 @@ QRect textArea(const QWidget* control)
         area = memo->viewport()->geometry();
     }
     return QRect(control->mapTo(control->window(), area.topLeft()), area.size());
+}
+
+// The first and last columns of a picture that hold ink: a pixel that
+// differs from the picture's commonest colour, its surface.
+std::pair<int, int> inkColumns(const QImage& picture)
+{
+    const QRgb surface = commonest(colourCounts(picture, picture.rect()));
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < picture.width(); ++x)
+        for (int y = 0; y < picture.height(); ++y)
+            if (contrast(QColor(picture.pixel(x, y)), QColor(surface)) >= 2) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
 }
 
 bool showsText(const QWidget* control)
@@ -453,6 +487,51 @@ private Q_SLOTS:
         for (const char* name : {"LbCPO", "Lbdata", "Lb48", "LbPEN", "LbSUM", "Label1", "Label3", "Lboutput", "CBrod",
                                  "CBuch", "Mem", "MMVD", "DBENampns", "DBMemo1", "DBEDelo1", "Edinput"})
             QVERIFY2(measured.contains(QString::fromLatin1(name)), name);
+    }
+
+    // A borderless bound box shows the whole of a value that fits its width:
+    // the widest five-digit case number after "48/" with its last digit, the
+    // postal index, a name. Measured on the box's picture against the same
+    // text drawn freely in the box's font.
+    void borderlessBoxesShowAValueThatFitsWhole_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("the case number after 48/") << "DBEDelo1";
+        QTest::newRow("the postal index") << "DBEind";
+        QTest::newRow("the name") << "DBENampns";
+    }
+    void borderlessBoxesShowAValueThatFitsWhole()
+    {
+        QFETCH(QString, control);
+        ShownWindow w(
+            {{.delo = 88888, .nampns = "Королёв Пётр Семёнович", .adres = "ул. Озёрная, д. 12", .pstind = "992512"}});
+        QVERIFY(w.active());
+        w->Edinput->setText(QStringLiteral("88888"));
+        QTest::mouseClick(w->bbFind, Qt::LeftButton);
+        auto* box = w->findChild<QLineEdit*>(control);
+        QVERIFY(box && !box->hasFrame());
+        QVERIFY(!box->text().isEmpty());
+        const int textWidth = qCeil(box->fontMetrics().horizontalAdvance(box->text()));
+        QVERIFY2(textWidth <= box->width(), "the value is chosen to fit its box");
+
+        const QImage shown = box->grab().toImage();
+        QImage free(QSize(textWidth + 20, box->height()) * shown.devicePixelRatio(), QImage::Format_RGB32);
+        free.setDevicePixelRatio(shown.devicePixelRatio());
+        free.fill(Qt::white);
+        {
+            QPainter painter(&free);
+            painter.setFont(box->font());
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(10, box->fontMetrics().ascent()), box->text());
+        }
+        const auto [freeFrom, freeTo] = inkColumns(free);
+        const auto [shownFrom, shownTo] = inkColumns(shown);
+        const QString said = QStringLiteral("«%1»: %2 of %3 columns of ink shown")
+                                 .arg(box->text())
+                                 .arg(shownTo - shownFrom + 1)
+                                 .arg(freeTo - freeFrom + 1);
+        QCOMPARE_GE(shownFrom, 0);
+        QVERIFY2(shownTo - shownFrom == freeTo - freeFrom, qPrintable(said));
     }
 
     // The case-number box takes only what it can hold as itself: pasted
