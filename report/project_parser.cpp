@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QPageSize>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -66,6 +67,15 @@ private:
     [[noreturn]] void failUnreadable() const
     {
         if (const std::optional<SourcePos> bad = source_.firstNonUtf8()) {
+            // A name the system does not know (such as "ANSI") leaves the file read as UTF-8.
+            const QString declared = source_.declaredEncoding();
+            if (!declared.isEmpty() && !QStringDecoder(declared.toLatin1().constData()).isValid()) {
+                throw ProjectSyntaxError(*bad,
+                                         QStringLiteral("the file is not in UTF-8, and the encoding \"%1\" that its "
+                                                        "first line names is not known: name it as "
+                                                        "encoding=\"windows-1251\", or save the file as UTF-8")
+                                             .arg(declared));
+            }
             throw ProjectSyntaxError(*bad,
                                      QStringLiteral("the file is not in UTF-8 (perhaps it is in Windows-1251): save "
                                                     "it as UTF-8, or name its encoding in its first line, "

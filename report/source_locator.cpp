@@ -12,7 +12,7 @@ namespace {
 // The encoding the file's first line names, read as the reader reads it:
 // in the encoding of a byte order mark, else byte for byte (the declaration
 // is ASCII). Not taken from the reader, which may stop inside the declaration.
-QString declaredEncoding(const QByteArray& bytes)
+QString encodingDeclaredIn(const QByteArray& bytes)
 {
     const QByteArray head = bytes.first(std::min<qsizetype>(bytes.size(), 400));
     const auto marked = QStringConverter::encodingForData(head, u'<');
@@ -27,7 +27,7 @@ QStringDecoder decoderFor(const QByteArray& bytes)
 {
     if (const auto found = QStringConverter::encodingForData(bytes, u'<'))
         return QStringDecoder(*found);
-    const QString declared = declaredEncoding(bytes);
+    const QString declared = encodingDeclaredIn(bytes);
     if (!declared.isEmpty()) {
         QStringDecoder named(declared.toLatin1().constData());
         if (named.isValid())
@@ -135,13 +135,18 @@ std::optional<SourceLocator::EncodingConflict> SourceLocator::byteOrderMarkAgain
     const auto marked = QStringConverter::encodingForData(bytes_, u'<');
     if (!marked)
         return std::nullopt;
-    const QString declared = declaredEncoding(bytes_);
+    const QString declared = encodingDeclaredIn(bytes_);
     if (declared.isEmpty() || !QStringDecoder(declared.toLatin1().constData()).isValid())
         return std::nullopt;
     const QString markedName = encodingFamily(QString::fromLatin1(QStringConverter::nameForEncoding(*marked)));
     if (markedName == encodingFamily(declared))
         return std::nullopt;
     return EncodingConflict{markedName, declared};
+}
+
+QString SourceLocator::declaredEncoding() const
+{
+    return encodingDeclaredIn(bytes_);
 }
 
 qint64 SourceLocator::tagStartOffset(qint64 tagEnd) const

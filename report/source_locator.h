@@ -36,6 +36,8 @@ public:
     // file is read as UTF-8 (no other byte order mark, no other encoding
     // declared); nothing when every byte does or another encoding applies.
     std::optional<SourcePos> firstNonUtf8() const;
+    // The encoding the file's first line names; empty when it names none.
+    QString declaredEncoding() const;
     // A byte order mark and the file's first line that name different
     // encodings (an editor that saved the file as UTF-16 and kept the
     // declaration): the two names; nothing when they agree or either is absent.

@@ -95,6 +95,9 @@ void TestProjectPositions::faultIsWhereItStands_data()
         << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + russian1251) << 6 << 15 << notUtf8;
     QTest::newRow("a stray byte after a byte order mark and Cyrillic")
         << QByteArray("\xef\xbb\xbf" + russian.toUtf8().replace("Отдел", "От\xe4ел")) << 5 << 17 << notUtf8;
+    QTest::newRow("Windows-1251 under an encoding name that is not known")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ANSI\"?>\r\n" + russian1251) << 6 << 15
+        << QStringLiteral("the file is not in UTF-8, and the encoding \"ANSI\" that its first line names is not known");
     // Saved as "Unicode" by a Windows editor, the UTF-8 declaration kept.
     QTest::newRow("UTF-16 with a byte order mark, declared as UTF-8")
         << QByteArray(QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)(
