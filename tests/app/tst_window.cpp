@@ -407,6 +407,36 @@ private Q_SLOTS:
         QCOMPARE(qApp->topLevelWidgets().count(QWidget::find(w->winId())), 1);
     }
 
+    // The window opens whole on its screen: at its defined size where that
+    // fits, and otherwise as large as the screen's free area, its title bar
+    // and the bottom strip with the case-number box on the screen. Run again
+    // by the test list on a screen lower and narrower than the window.
+    void opensWholeOnTheScreen()
+    {
+        ShownWindow w;
+        QVERIFY(w.active());
+        const QRect area = w->screen()->availableGeometry();
+        const QRect frame = w->frameGeometry();
+        const QString said = QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                                 .arg(frame.x())
+                                 .arg(frame.y())
+                                 .arg(frame.width())
+                                 .arg(frame.height())
+                                 .arg(area.width())
+                                 .arg(area.height());
+        QVERIFY2(area.contains(frame), qPrintable(said));
+        QVERIFY2((frame.center() - area.center()).manhattanLength() <= 1, qPrintable(said));
+        const QSize defined(780, 529);
+        const QSize frameShare = frame.size() - w->size();
+        QCOMPARE(w->size(), defined.boundedTo(area.size() - frameShare));
+        for (const QWidget* control : {static_cast<QWidget*>(w->Lboutput), static_cast<QWidget*>(w->Edinput),
+                                       static_cast<QWidget*>(w->bbFind)}) {
+            const QRect onScreen(control->mapToGlobal(QPoint(0, 0)), control->size());
+            QVERIFY2(area.contains(onScreen), qPrintable(control->objectName() + ": " + said));
+        }
+        QCOMPARE(w->Panel1->geometry().bottom(), w->rect().bottom());
+    }
+
     void opensAsTheQuestionOffered()
     {
         ShownWindow w;
