@@ -10,6 +10,7 @@
 // minutes, 6 GB of disk).
 
 #include "child_process.h"
+#include "recorded_runs.h"
 #include "results.h"
 #include "tools/cards/card_schema.h"
 
@@ -104,26 +105,9 @@ QString sqliteFloor(const QString& csv, const QString& database)
     return command + QStringLiteral(" >/dev/null");
 }
 
-void runAndRecord(benchmark::State& state, const QString& key, const std::vector<std::string>& command)
-{
-    long peak = 0;
-    for (auto _ : state) {
-        const ChildRun run = runChild(command);
-        if (run.status != 0) {
-            state.SkipWithError("the command failed");
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-        Results::instance().add(key, run.seconds);
-        Results::instance().add(key + QStringLiteral("|peak"), double(run.peakKilobytes) / 1024 / 1000);
-        peak = std::max(peak, run.peakKilobytes);
-    }
-    state.counters["peak_MiB"] = double(peak) / 1024;
-}
-
 void add(const std::string& name, const QString& key, const std::vector<std::string>& command, int iterations)
 {
-    benchmark::RegisterBenchmark(name.c_str(), runAndRecord, key, command)
+    benchmark::RegisterBenchmark(name.c_str(), runAndRecord, key, command, std::string())
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(iterations);

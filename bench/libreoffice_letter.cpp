@@ -1,5 +1,7 @@
 #include "libreoffice_letter.h"
 
+#include "sample_letter_text.h"
+
 #include <QDir>
 #include <QStandardPaths>
 #include <QTextBlockFormat>
@@ -35,24 +37,14 @@ LibreOfficeLetter::LibreOfficeLetter(const QString& folder, int rows)
 {
     QTextDocument letter;
     QTextCursor cursor(&letter);
-    const QStringList head{"КРЭ РОССИИ",
-                           "УПРАВЛЕНИЕ МИНИСТЕРСТВА",
-                           "ОРДЕВИНСКИХ",
-                           "ПО ТАЛЬВИНСКОЙ ОБЛАСТИ",
-                           "Центр финансового обеспечения",
-                           "Отдел пенсионного обслуживания",
-                           "990077 г. Тальвинск ул. Свирельная д. 23",
-                           "18.12.2026    № 48/123"};
-    for (int i = 0; i < head.size(); ++i)
-        addLine(cursor, head[i], 11, i == 5, Qt::AlignLeft);
-    for (const char* line : {"Иванов Иван Иванович", "ул. Свирельная, д. 1", "г. Тальвинск", "Тальвинская обл."})
-        addLine(cursor, QString::fromUtf8(line), 11, false, Qt::AlignRight);
-    for (const char* line : {"Центр пенсионного обслуживания ЛСК по Тальвинской области",
-                             "сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам",
-                             "необходимо представить в наш адрес следующие документы:"})
-        addLine(cursor, QString::fromUtf8(line), 13, false, Qt::AlignLeft);
+    for (int i = 0; i < sampleletter::head.size(); ++i)
+        addLine(cursor, sampleletter::head[i], 11, i == sampleletter::boldLine, Qt::AlignLeft);
+    for (const QString& line : sampleletter::address)
+        addLine(cursor, line, 11, false, Qt::AlignRight);
+    for (const QString& line : sampleletter::body)
+        addLine(cursor, line, 13, false, Qt::AlignLeft);
     for (int i = 0; i < rows; ++i)
-        addLine(cursor, QStringLiteral("- строка документа номер %1;").arg(i + 1), 12, false, Qt::AlignLeft);
+        addLine(cursor, sampleletter::row(i + 1), 12, false, Qt::AlignLeft);
     QTextDocumentWriter writer(document_, "odf");
     writer.write(&letter);
 }

@@ -6,6 +6,7 @@
 #include "bench_data.h"
 #include "child_process.h"
 #include "libreoffice_letter.h"
+#include "recorded_runs.h"
 #include "results.h"
 
 #include <QDir>
@@ -25,24 +26,6 @@ QString program(const char* name)
 std::string text(const QString& s)
 {
     return s.toStdString();
-}
-
-void runAndRecord(benchmark::State& state, const QString& key, const std::vector<std::string>& command,
-                  const char* expected)
-{
-    long peak = 0;
-    for (auto _ : state) {
-        const ChildRun run = runChild(command);
-        if (run.status != 0 || run.output.find(expected) == std::string::npos) {
-            state.SkipWithError(("the program failed: " + run.output).c_str());
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-        Results::instance().add(key, run.seconds);
-        Results::instance().add(key + QStringLiteral("|peak"), double(run.peakKilobytes) / 1024 / 1000);
-        peak = std::max(peak, run.peakKilobytes);
-    }
-    state.counters["peak_MiB"] = double(peak) / 1024;
 }
 
 const QString& scratch()

@@ -1,6 +1,8 @@
 // The floor for the letter: a bare Qt program that paints an equivalent
 // one-page letter (the same texts and fonts) to PDF and ends.
 // Usage: bench_bare_pdf OUTPUT.pdf ROWS
+#include "sample_letter_text.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPdfWriter>
@@ -18,37 +20,27 @@ int main(int argc, char** argv)
     QFont serif(QStringLiteral("Liberation Serif"));
     serif.setPointSize(11);
     painter.setFont(serif);
-    const QStringList head{"КРЭ РОССИИ",
-                           "УПРАВЛЕНИЕ МИНИСТЕРСТВА",
-                           "ОРДЕВИНСКИХ",
-                           "ПО ТАЛЬВИНСКОЙ ОБЛАСТИ",
-                           "Центр финансового обеспечения",
-                           "Отдел пенсионного обслуживания",
-                           "990077 г. Тальвинск ул. Свирельная д. 23",
-                           "18.12.2026    № 48/123"};
+    const QStringList& head = sampleletter::head;
     for (int i = 0; i < head.size(); ++i) {
-        serif.setBold(i == 5); // "Отдел пенсионного обслуживания" stands in bold, as on the letter
+        serif.setBold(i == sampleletter::boldLine);
         painter.setFont(serif);
         painter.drawText(QRect(mm(20), mm(15 + 5 * i), mm(80), mm(5)), Qt::AlignHCenter, head[i]);
     }
     serif.setBold(false);
     painter.setFont(serif);
-    const QStringList to{"Иванов Иван Иванович", "ул. Свирельная, д. 1", "г. Тальвинск", "Тальвинская обл."};
+    const QStringList& to = sampleletter::address;
     for (int i = 0; i < to.size(); ++i)
         painter.drawText(QRect(mm(120), mm(15 + 5 * i), mm(75), mm(5)), Qt::AlignLeft, to[i]);
     serif.setPointSize(13);
     painter.setFont(serif);
-    const QStringList body{"Центр пенсионного обслуживания ЛСК по Тальвинской области",
-                           "сообщает, что для выплаты надбавки к пенсии на иждивенцев Вам",
-                           "необходимо представить в наш адрес следующие документы:"};
+    const QStringList& body = sampleletter::body;
     for (int i = 0; i < body.size(); ++i)
         painter.drawText(QRect(mm(20), mm(75 + 7 * i), mm(175), mm(7)), Qt::AlignLeft, body[i]);
     serif.setPointSize(12);
     painter.setFont(serif);
     const int rows = QString::fromLatin1(argv[2]).toInt();
     for (int i = 0; i < rows; ++i)
-        painter.drawText(QRect(mm(20), mm(100 + 5.5 * i), mm(175), mm(5.5)), Qt::AlignLeft,
-                         QStringLiteral("- строка документа номер %1;").arg(i + 1));
+        painter.drawText(QRect(mm(20), mm(100 + 5.5 * i), mm(175), mm(5.5)), Qt::AlignLeft, sampleletter::row(i + 1));
     painter.setPen(QPen(Qt::black, mm(0.2)));
     painter.drawLine(mm(25), mm(60), mm(55), mm(60));
     return 0;
