@@ -17,10 +17,12 @@ public:
 
 protected:
     // A hidden control hears of it before Qt looks for a new focus, so the
-    // focus is home before anything else can take it.
+    // focus is home before anything else can take it. Only a control that
+    // the program hides counts: every control hears the window system's
+    // Hide too when the window is minimised, and then the focus stays.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::Hide || !window_->isVisible())
+        if (event->type() != QEvent::Hide || event->spontaneous() || !window_->isVisible())
             return false;
         auto* hidden = static_cast<QWidget*>(watched);
         QWidget* focus = window_->focusWidget();
