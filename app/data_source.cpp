@@ -9,7 +9,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTextCursor>
 
 namespace app {
 
@@ -48,8 +50,14 @@ void DataSource::remap()
     mapper_->clearMapping();
     for (const Binding& b : bindings_) {
         const int column = query_.records()->columnOf(b.field);
-        if (column >= 0)
+        if (column >= 0) {
             mapper_->addMapping(b.control, column);
+            // The mapper's delegate would treat the control as an item view's
+            // editor: on leaving the window it moves the focus to the
+            // control's parent, eats Escape and steps Tab itself. The window's
+            // own rules hold for a bound control as for any other.
+            b.control->removeEventFilter(mapper_->itemDelegate());
+        }
     }
     showRow(query_.currentRow());
 }
@@ -103,7 +111,18 @@ void DataSource::submitMemo(QPlainTextEdit* memo, const QString& field)
     if (!memo->document()->isModified() || row < 0 || column < 0 || lookup::tooLongToShow(wholeText(field)))
         return;
     memo->document()->setModified(false);
+    // The value comes back into the memo as a new text; the operator's
+    // cursor stays where it was, for when the window has the focus again.
+    const QTextCursor cursor = memo->textCursor();
+    const int anchor = cursor.anchor();
+    const int position = cursor.position();
+    const int scrolled = memo->verticalScrollBar()->value();
     query_.records()->setData(query_.records()->index(row, column), memo->toPlainText());
+    QTextCursor kept(memo->document());
+    kept.setPosition(anchor);
+    kept.setPosition(position, QTextCursor::KeepAnchor);
+    memo->setTextCursor(kept);
+    memo->verticalScrollBar()->setValue(scrolled);
 }
 
 bool DataSource::eventFilter(QObject* watched, QEvent* event)
