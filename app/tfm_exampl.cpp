@@ -1,6 +1,7 @@
 #include "app/tfm_exampl.h"
 
 #include "app/data_source.h"
+#include "app/deferred_focus.h"
 #include "app/definition_fonts.h"
 #include "app/double_clicks.h"
 #include "app/focus_home.h"
@@ -104,6 +105,7 @@ void TfmExampl::wireEvents()
         });
     installWindowKeys(this);
     installFocusHome(this, Edinput);
+    deliverDeferredFocus(this);
 }
 
 // Every component has been created and set: the connection opens now,
