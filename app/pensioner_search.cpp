@@ -64,9 +64,21 @@ void PensionerSearch::answerNo()
 
 void PensionerSearch::takeFromGrid()
 {
-    // Only what the box holds as itself: cut or filtered by the box, another
-    // card's number would reach the next search.
-    area_.caseNumber->setText(lookup::caseNumberForBox(query_.fieldValue(QStringLiteral("delo"))));
+    const QVariant delo = query_.fieldValue(QStringLiteral("delo"));
+    QString number;
+    try {
+        // Only what the box holds as itself: cut or filtered by the box,
+        // another card's number would reach the next search.
+        number = lookup::caseNumberForBox(delo);
+    } catch (const lookup::ConversionError&) {
+        // The card is chosen all the same, for its letter; the number of an
+        // earlier search must not stay in the box, where the next Enter
+        // would put that other card in its place.
+        if (!delo.isNull())
+            area_.caseNumber->clear();
+        throw;
+    }
+    area_.caseNumber->setText(number);
     area_.namePanel->hide();
     area_.grid->hide();
 }

@@ -470,6 +470,10 @@ private Q_SLOTS:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
+        // An earlier search leaves a decoy's number in the box.
+        window.Edinput->setText(QStringLiteral("123"));
+        click(window.bbFind);
+        QCOMPARE(window.DBENampns->text(), QStringLiteral("Ловушка 123"));
         searchName(&window, QStringLiteral("Странный"));
         QCOMPARE(gridNames(&window), QStringList{"Странный Номер"});
 
@@ -480,8 +484,19 @@ private Q_SLOTS:
         if (!refusal.isEmpty()) {
             QCOMPARE(boxes.texts(), QStringList{refusal});
             QCOMPARE(boxes.boxes().first().icon, QMessageBox::Critical);
-            QCOMPARE(window.Edinput->displayText(), QStringLiteral("     "));
             QCOMPARE(searchState(&window), QStringLiteral("results"));
+            if (delo == QLatin1String("NULL")) { // the strict conversion's error: nothing changes
+                QCOMPARE(window.Edinput->displayText(), QStringLiteral("123  "));
+                return;
+            }
+            QCOMPARE(window.Edinput->displayText(), QStringLiteral("     "));
+            // Enter in the name box searches by case number: with the box
+            // empty it is refused, and the chosen card stays for its letter.
+            boxes.clear();
+            window.EditFIO->setFocus();
+            QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+            QCOMPARE(boxes.texts(), QStringList{"'     ' is not a valid floating point value."});
+            QCOMPARE(window.DBENampns->text(), QStringLiteral("Странный Номер"));
             return;
         }
         QCOMPARE(boxes.texts(), QStringList{});
