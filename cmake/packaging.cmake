@@ -132,9 +132,11 @@ set(CPACK_DEBIAN_WORKSTATION_PACKAGE_SECTION misc)
 # What the program loads at run time: the database drivers, Qt's Russian
 # texts, the letter's font, the CUPS client, loaded at the first print, and
 # the SVG icon engine, through which Qt reads the desktop theme's icons for
-# the window's buttons.
+# the window's buttons. And a face that fontconfig takes for sans-serif,
+# the interface's own font (boxes, file dialog, the preview's toolbar):
+# without one of its list it falls to Liberation Mono.
 set(CPACK_DEBIAN_WORKSTATION_PACKAGE_DEPENDS
-    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-liberation, libcups2, libqt6svg6")
+    "libqt6sql6-sqlite, libqt6sql6-psql, qt6-translations-l10n, fonts-liberation, fonts-dejavu-core, libcups2, libqt6svg6")
 set(CPACK_DEBIAN_WORKSTATION_DESCRIPTION
   "letter asking a pensioner for documents for the dependants' supplement
 The operator of the pension service department finds a pensioner's card in
