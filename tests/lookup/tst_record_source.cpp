@@ -64,23 +64,43 @@ QStringList openAndSearch(const QString& path)
     return {errorOf([&] { s.connection.open(); }), errorOf([&] { s.search(123.0, QStringLiteral("SOS")); })};
 }
 
-// The same, by this program run again in a mount namespace of its own in
-// which the folder is mounted read-only: even root cannot write there.
-QStringList openAndSearchInReadOnlyMount(const QString& folder, const QString& path)
+// A mount namespace of its own in which the folder is mounted read-only:
+// even root cannot write there. The command runs there.
+QStringList inReadOnlyMount(const QString& folder, const QStringList& command)
 {
     QStringList unshare{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
     if (::getuid() != 0)
         unshare.prepend(QStringLiteral("--map-root-user"));
+    return unshare
+        + QStringList{QStringLiteral("sh"), QStringLiteral("-euc"),
+                      QStringLiteral("mount --bind \"$1\" \"$1\"; mount -o remount,bind,ro \"$1\"; shift; exec \"$@\""),
+                      QStringLiteral("sh"), folder}
+    + command;
+}
+
+// Why this machine gives the test no read-only mount, or nothing when it
+// does: in a chroot whose root is no mount point, for one, unshare cannot
+// make the mounts private.
+QString noReadOnlyMountHere(const QString& folder)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), inReadOnlyMount(folder, {QStringLiteral("true")}));
+    if (!probe.waitForFinished(60000))
+        return QStringLiteral("unshare did not finish: ") + probe.errorString();
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("no read-only mount can be made here: ")
+            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+    return {};
+}
+
+// The same, by this program run again in a read-only mount of the folder.
+QStringList openAndSearchInReadOnlyMount(const QString& folder, const QString& path)
+{
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("NADBAVKA_TEST_OPEN_ONLY"), path);
     child.setProcessEnvironment(environment);
-    child.start(
-        QStringLiteral("unshare"),
-        unshare
-            + QStringList{QStringLiteral("sh"), QStringLiteral("-euc"),
-                          QStringLiteral("mount --bind \"$1\" \"$1\"; mount -o remount,bind,ro \"$1\"; exec \"$2\""),
-                          QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+    child.start(QStringLiteral("unshare"), inReadOnlyMount(folder, {QCoreApplication::applicationFilePath()}));
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return {QStringLiteral("the run in a read-only mount failed: ")
                 + QString::fromLocal8Bit(child.readAllStandardError())};
@@ -370,6 +390,7 @@ private Q_SLOTS:
             said = openAndSearchAsNobody(path);
             user = QStringLiteral("nobody");
         }
+        QVERIFY2(said.size() == 2, qPrintable(said.join(QLatin1Char('\n'))));
         const QString why = folderClosed
             ? QStringLiteral("у пользователя %1 нет права войти в одну из папок на пути к файлу базы данных «%2»")
             : QStringLiteral("у пользователя %1 нет права читать файл базы данных «%2»");
@@ -596,7 +617,12 @@ private Q_SLOTS:
         QCOMPARE(files(), QStringList{"carta.db"});
         const QByteArray before = fileDigest(path);
 
+        if (readOnly) {
+            if (const QString cannot = noReadOnlyMountHere(dir.path()); !cannot.isEmpty())
+                QSKIP(qPrintable(cannot));
+        }
         const QStringList said = readOnly ? openAndSearchInReadOnlyMount(dir.path(), path) : openAndSearch(path);
+        QVERIFY2(said.size() == 2, qPrintable(said.join(QLatin1Char('\n'))));
         const QString refusal = QStringLiteral("ADOCon: файл базы данных «%1» в режиме WAL, а программа читает только "
                                                "файлы с обычным журналом: переведите копию командой sqlite3 КОПИЯ "
                                                "\"PRAGMA journal_mode=DELETE\" и положите её на место заново")
