@@ -39,6 +39,7 @@ qint64 CheckedSaveFile::writeData(const char* data, qint64 length)
 // The first failure is the one that tells why; later writes only repeat it.
 void CheckedSaveFile::noteFailure(int error)
 {
+    failed_ = true;
     if (error_ == 0)
         error_ = error;
 }

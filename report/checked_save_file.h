@@ -21,6 +21,9 @@ public:
     // false, with nothing changed at the path, when any write failed.
     bool finish();
 
+    // A write has failed: the file will not be whole.
+    bool failed() const { return failed_; }
+
     // Why the file could not be written, in the operator's words for the
     // usual reasons (a full disk, a missing right), else the system's.
     QString failure() const;
@@ -32,6 +35,7 @@ private:
     void noteFailure(int error);
 
     int error_ = 0;
+    bool failed_ = false;
 };
 
 // A system error number in the operator's words for the usual reasons,

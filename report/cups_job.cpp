@@ -18,8 +18,13 @@ struct CupsCalls {
     decltype(&cupsEncryption) encryption = nullptr;
     decltype(&httpConnect2) connect = nullptr;
     decltype(&httpClose) close = nullptr;
+    decltype(&cupsAddOption) addOption = nullptr;
+    decltype(&cupsFreeOptions) freeOptions = nullptr;
 
-    bool complete() const { return printFile && lastError && server && port && encryption && connect && close; }
+    bool complete() const
+    {
+        return printFile && lastError && server && port && encryption && connect && close && addOption && freeOptions;
+    }
 };
 
 template<typename Call> void bind(void* library, const char* name, Call& call)
@@ -39,6 +44,8 @@ const CupsCalls& cups()
             bind(library, "cupsEncryption", loaded.encryption);
             bind(library, "httpConnect2", loaded.connect);
             bind(library, "httpClose", loaded.close);
+            bind(library, "cupsAddOption", loaded.addOption);
+            bind(library, "cupsFreeOptions", loaded.freeOptions);
         }
         return loaded;
     }();
@@ -83,11 +90,16 @@ void requirePrintServer()
         unreachable(calls);
 }
 
-int submitPdfJob(const QString& printer, const QString& pdfPath, const QString& title)
+int submitPdfJob(const QString& printer, const QString& pdfPath, const QString& title, bool duplex)
 {
     const CupsCalls& calls = cups();
+    int optionCount = 0;
+    cups_option_t* options = nullptr;
+    if (duplex)
+        optionCount = calls.addOption("sides", "two-sided-long-edge", optionCount, &options);
     const int job = calls.printFile(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), pdfPath.toLocal8Bit().constData(),
-                                    title.toUtf8().constData(), 0, nullptr);
+                                    title.toUtf8().constData(), optionCount, options);
+    calls.freeOptions(optionCount, options);
     if (job > 0)
         return job;
     const QString reason = QString::fromUtf8(calls.lastError());

@@ -22,6 +22,7 @@ struct SystemSettings {
     double printerScaleY = 100.0;
     QString printerStatusFormat = QStringLiteral("Printing page %p");
     QString printerTitle = QStringLiteral("ReportPrinter Report");
+    bool duplex = false; // printed on both sides of the sheet
     SystemOptions options;
     Destination defaultDest = Destination::Preview;
     QString outputFileName; // the PDF file for Destination::File
