@@ -2,8 +2,9 @@
 
 #include "report/file_name_pattern.h"
 #include "report/navigation_glyphs.h"
-#include "report/page_painter.h"
-#include "report/pdf_output.h"
+#include "report/page_source.h"
+#include "report/page_view.h"
+#include "report/pdf_book.h"
 #include "report/print_with_status.h"
 #include "report/report_error.h"
 #include "report/save_folder.h"
@@ -17,8 +18,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPainter>
-#include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -49,24 +48,23 @@ constexpr int wheelNotch = 120;
 } // namespace
 
 PreviewDialog::PreviewDialog(std::shared_ptr<const PageList> pages, const SystemSettings& settings, QWidget* parent)
+    : PreviewDialog(std::make_shared<PageListSource>(std::move(pages)), settings, parent)
+{
+}
+
+PreviewDialog::PreviewDialog(std::shared_ptr<PageSource> pages, const SystemSettings& settings, QWidget* parent)
     : QDialog(parent,
               Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                   | Qt::WindowCloseButtonHint),
-      pages_(std::move(pages)), settings_(settings), printer_(QPrinter::HighResolution), preview_(nullptr)
+      pages_(std::move(pages)), settings_(settings), preview_(nullptr)
 {
     setObjectName(QStringLiteral("reportPreview"));
     setWindowTitle(settings_.titlePreview);
-    printer_.setOutputFormat(QPrinter::PdfFormat);
-    printer_.setFullPage(true);
-    printer_.setPageLayout(pages_->layout);
-    preview_ = new QPrintPreviewWidget(&printer_, this);
+    preview_ = new PageView(pages_, this);
     preview_->setObjectName(QStringLiteral("previewWidget"));
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this, &PreviewDialog::paintPages);
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &PreviewDialog::updateControls);
-    preview_->setZoomMode(QPrintPreviewWidget::CustomZoom);
     preview_->setZoomFactor(settings_.previewZoom / 100.0);
-    if (auto* view = preview_->findChild<QGraphicsView*>())
-        view->viewport()->installEventFilter(this);
+    connect(preview_, &PageView::previewChanged, this, &PreviewDialog::updateControls);
+    preview_->view()->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -74,8 +72,7 @@ PreviewDialog::PreviewDialog(std::shared_ptr<const PageList> pages, const System
     buildToolBar();
     layout->addWidget(preview_, 1);
     addOutcomeLine();
-    // The pages now, not at the first show, so that the window can take their size.
-    preview_->updatePreview();
+    updateControls();
     resizeToShowPage();
 }
 
@@ -92,8 +89,8 @@ QString PreviewDialog::proposedFileName() const
 void PreviewDialog::resizeToShowPage()
 {
     const QScreen* screen = this->screen();
-    auto* view = preview_->findChild<QGraphicsView*>();
-    if (!screen || !view)
+    QGraphicsView* view = preview_->view();
+    if (!screen)
         return;
     const QRectF pages = view->transform().mapRect(view->sceneRect());
     const int frame = 2 * view->frameWidth();
@@ -210,8 +207,8 @@ void PreviewDialog::addZoom()
                         {fitWidth, fitPage}, FitZoom);
     connect(zoomIn_, &QAction::triggered, this, [this] { zoomBy(1); });
     connect(zoomOut_, &QAction::triggered, this, [this] { zoomBy(-1); });
-    connect(fitWidth, &QAction::triggered, preview_, &QPrintPreviewWidget::fitToWidth);
-    connect(fitPage, &QAction::triggered, preview_, &QPrintPreviewWidget::fitInView);
+    connect(fitWidth, &QAction::triggered, preview_, &PageView::fitToWidth);
+    connect(fitPage, &QAction::triggered, preview_, &PageView::fitInView);
     for (QAction* action : {fitWidth, fitPage})
         connect(action, &QAction::triggered, this, &PreviewDialog::updateControls);
 }
@@ -271,17 +268,6 @@ QAction* PreviewDialog::addButton(QAction* action, Qt::ToolButtonStyle style)
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     return bar_->addWidget(button);
-}
-
-void PreviewDialog::paintPages(QPrinter* printer)
-{
-    QPainter painter(printer);
-    const PagePainter pagePainter(*pages_);
-    for (int i = 0; i < pages_->pageCount(); ++i) {
-        if (i > 0)
-            printer->newPage();
-        pagePainter.paint(painter, i);
-    }
 }
 
 void PreviewDialog::updateControls()

@@ -5,22 +5,23 @@
 
 #include <QDialog>
 #include <QIcon>
-#include <QPrinter>
 
 #include <memory>
 
 class QAction;
 class QLabel;
-class QPrintPreviewWidget;
 class QSpinBox;
 class QStatusBar;
 class QToolBar;
 
 namespace report {
 
+class PageSource;
+class PageView;
 class ToolBarOverflow;
 
-// The report preview: the pages at the settings' zoom, page navigation,
+// The report preview: the pages at the settings' zoom, each drawn when it
+// comes into view (PageView), page navigation,
 // zoom (also Ctrl+wheel, Ctrl+=, Ctrl++, Ctrl+-), printing at once to the
 // default printer (Ctrl+P) and saving as PDF (Ctrl+S); a line at the bottom
 // says where the last print or file went. Escape or the window's close
@@ -30,12 +31,14 @@ class PreviewDialog : public QDialog {
 
 public:
     PreviewDialog(std::shared_ptr<const PageList> pages, const SystemSettings& settings, QWidget* parent);
+    // Pages that are built as they are drawn, printed or saved.
+    PreviewDialog(std::shared_ptr<PageSource> pages, const SystemSettings& settings, QWidget* parent);
 
     // The name "Save as PDF" proposes, without the suffix; empty: the job title.
     void setProposedFileName(const QString& name) { proposedName_ = name; }
     QString proposedFileName() const;
 
-    QPrintPreviewWidget* previewWidget() const { return preview_; }
+    PageView* previewWidget() const { return preview_; }
     QAction* printAction() const { return print_; }
     QAction* savePdfAction() const { return savePdf_; }
     QToolBar* toolBar() const { return bar_; }
@@ -61,7 +64,6 @@ private:
     QAction* addAction(const QString& text, const QIcon& icon, const QList<QKeySequence>& keys);
     QAction* addButton(QAction* action, Qt::ToolButtonStyle style);
     void resizeToShowPage();
-    void paintPages(QPrinter* printer);
     void updateControls();
     void goToPage(int page);
     void zoomBy(int steps);
@@ -70,11 +72,10 @@ private:
     void tell(const QString& line, bool failed);
     void warn(const QString& message);
 
-    std::shared_ptr<const PageList> pages_;
+    std::shared_ptr<PageSource> pages_;
     SystemSettings settings_;
     QString proposedName_;
-    QPrinter printer_;
-    QPrintPreviewWidget* preview_;
+    PageView* preview_;
     QToolBar* bar_ = nullptr;
     ToolBarOverflow* overflow_ = nullptr;
     QStatusBar* status_ = nullptr;

@@ -11,6 +11,7 @@
 #include "report/report_project.h"
 #include "report/report_system.h"
 
+#include "report/page_view.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -21,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QPrintPreviewWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>

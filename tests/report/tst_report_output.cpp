@@ -8,6 +8,7 @@
 #include "report/report_project.h"
 #include "report/report_system.h"
 
+#include "report/page_view.h"
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
