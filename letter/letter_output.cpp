@@ -23,9 +23,21 @@ QString pensionerText(const lookup::AdoQuery& pensioners, std::string_view colum
 
 } // namespace
 
+report::Params pensionerParams(const lookup::AdoQuery& pensioners)
+{
+    report::Params params;
+    for (const auto& [parameter, column] : pensionerParameters) {
+        const QString value = pensionerText(pensioners, column);
+        if (!value.isEmpty()) // as the report project keeps them: an empty value is no parameter
+            params.insert(QString::fromLatin1(parameter), value);
+    }
+    return params;
+}
+
 void printLetter(const lookup::AdoQuery& pensioners, DocumentList& documents, report::ReportProject& project,
                  QWidget* focusAfterwards)
 {
+    // One at a time: those read before a value that fails stay set.
     for (const auto& [parameter, column] : pensionerParameters)
         project.setParam(QString::fromLatin1(parameter), pensionerText(pensioners, column));
     project.open();

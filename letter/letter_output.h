@@ -1,5 +1,7 @@
 #pragma once
 
+#include "report/params.h"
+
 class QWidget;
 
 namespace lookup {
@@ -13,6 +15,10 @@ class ReportProject;
 namespace letter {
 
 class DocumentList;
+
+// The letter report's three parameters from the query's current row, each
+// by the strict conversion: a value that is missing or null throws its error.
+report::Params pensionerParams(const lookup::AdoQuery& pensioners);
 
 // Hands the current pensioner to the letter report as its three parameters
 // and runs the report; when its preview has closed, clears the parameters,
