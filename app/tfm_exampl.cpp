@@ -5,6 +5,7 @@
 #include "app/definition_fonts.h"
 #include "app/double_clicks.h"
 #include "app/focus_home.h"
+#include "app/free_text_width.h"
 #include "app/handler_guard.h"
 #include "app/message_boxes.h"
 #include "app/pensioner_search.h"
@@ -159,7 +160,7 @@ void TfmExampl::DBFIODblClick(QObject*)
 
 void TfmExampl::BBEditClick(QObject*)
 {
-    Mem->resize(625, Mem->height());
+    Mem->resize(widenedFreeTextWidth, Mem->height());
     Mem->setFocus();
 }
 
