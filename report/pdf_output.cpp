@@ -3,6 +3,8 @@
 #include "report/pdf_book.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace report {
 
@@ -17,6 +19,15 @@ void writePdf(const PageList& pages, const QString& path, const PdfOptions& opti
     PdfBook book(path, pages.layout, options);
     book.addPages(pages);
     book.finish();
+}
+
+bool mayWritePdfAt(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    QFile file(path);
+    return info.isFile() && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
 }
 
 } // namespace report

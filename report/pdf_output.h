@@ -34,4 +34,9 @@ private:
 // as it was until then. Throws PdfWriteError when the file cannot be written.
 void writePdf(const PageList& pages, const QString& path, const PdfOptions& options);
 
+// Whether a PDF may be written at the path: nothing is there, or a PDF
+// file is. Any other file (a report project, a database) is never
+// written over.
+bool mayWritePdfAt(const QString& path);
+
 } // namespace report

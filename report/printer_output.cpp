@@ -23,9 +23,11 @@ QString notPrepared(const QString& folder, const QString& reason)
         .arg(folder, reason);
 }
 
+} // namespace
+
 // Without a server Qt finds no printer either: say which of the two it is.
 // Qt would quietly print into a PDF file when there is no printer.
-QString printerFor(const PrintTarget& target)
+QString findPrinter(const PrintTarget& target)
 {
     requirePrintServer();
     if (!target.printer.isEmpty()) {
@@ -44,18 +46,16 @@ QString printerFor(const PrintTarget& target)
     return printer.printerName();
 }
 
-} // namespace
-
 PrintJob printPdfFile(const QString& pdfPath, const QString& title, const PrintTarget& target)
 {
-    const QString printer = printerFor(target);
+    const QString printer = findPrinter(target);
     return {printer, submitPdfJob(printer, pdfPath, title, target.duplex)};
 }
 
 PrintJob printPages(PageSource& pages, const SystemSettings& settings, const PrintTarget& target,
                     const std::function<void(int pageNumber)>& onPage)
 {
-    const QString printer = printerFor(target);
+    const QString printer = findPrinter(target);
     // The letter goes to the queue only whole: a temporary folder that runs
     // full cuts the file, and the queue would print what there is of it.
     const QString folder = QDir::toNativeSeparators(QDir::tempPath());

@@ -33,6 +33,10 @@ PrintJob printToDefaultPrinter(const PageList& pages, const SystemSettings& sett
 PrintJob printPages(PageSource& pages, const SystemSettings& settings, const PrintTarget& target,
                     const std::function<void(int pageNumber)>& onPage);
 
+// The printer a target names, or the default one. Throws ReportError when
+// the print server cannot be reached or there is no such printer.
+QString findPrinter(const PrintTarget& target);
+
 // Sends a PDF file that is already whole to the printer as one job.
 PrintJob printPdfFile(const QString& pdfPath, const QString& title, const PrintTarget& target);
 

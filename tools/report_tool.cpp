@@ -4,6 +4,7 @@
 // share. It writes nothing but the PDF file it is told to.
 
 #include "report/font_for.h"
+#include "report/pdf_output.h"
 #include "report/report_error.h"
 #include "tools/report/letter_window_check.h"
 #include "tools/report/project_check.h"
@@ -121,17 +122,6 @@ void say(const QString& file, const Diagnostic& diagnostic)
     out() << where << ": " << severity << ": " << diagnostic.message << '\n';
 }
 
-// A file that is there and is not a PDF (the project itself, the database)
-// is never written over.
-bool mayWrite(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return true;
-    QFile file(path);
-    return info.isFile() && file.open(QIODevice::ReadOnly) && file.read(5) == "%PDF-";
-}
-
 // A family that this machine lacks is replaced here, by whatever face the
 // system finds closest (a script face, it may be, that has no bold): said,
 // with that face, but no fault, since a workstation may have the family.
@@ -215,7 +205,7 @@ int main(int argc, char** argv)
 
     if (render) {
         const QString pdf = parser.value(options.pdf);
-        if (!mayWrite(pdf)) {
+        if (!report::mayWritePdfAt(pdf)) {
             out() << pdf << ": error: the file is there and is not a PDF; it is left as it is\n";
             return Errors;
         }

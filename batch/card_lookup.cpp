@@ -1,0 +1,78 @@
+#include "batch/card_lookup.h"
+
+#include "letter/letter_output.h"
+#include "lookup/ado_connection.h"
+#include "lookup/ado_query.h"
+#include "lookup/data_error.h"
+#include "lookup/grid_case_number.h"
+#include "lookup/pensioner_query.h"
+#include "lookup/variant_text.h"
+
+namespace batch {
+namespace {
+
+bool holds(const QVariant& delo, const QString& caseNumber)
+{
+    try {
+        return lookup::caseNumberForBox(delo) == caseNumber;
+    } catch (const lookup::Error&) {
+        return false; // no number of up to five digits, so not this one
+    }
+}
+
+QString nameOf(const QVariant& nampns)
+{
+    try {
+        return lookup::variantToText(nampns);
+    } catch (const lookup::Error&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+CardLookup::CardLookup(const QString& database)
+    : connection_(std::make_unique<lookup::AdoConnection>(QStringLiteral("ADOCon"), database))
+{
+    lookup::indexPensionerTable(*connection_);
+    query_ = std::make_unique<lookup::AdoQuery>(*connection_, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
+                                                lookup::pensionerRowLimit);
+    connection_->open();
+}
+
+CardLookup::~CardLookup() = default;
+
+CardsFound CardLookup::find(int caseNumber)
+{
+    // The window's search by case number: the number as the box's text
+    // converts to it, and the fixed name pattern.
+    query_->setParameter(0, double(caseNumber));
+    query_->setParameter(1, QStringLiteral("SOS"));
+    query_->open();
+    CardsFound found;
+    const QString wanted = QString::number(caseNumber);
+    const lookup::RecordSet& records = *query_->records();
+    const int delo = records.columnOf(QStringLiteral("delo"));
+    const int nampns = records.columnOf(QStringLiteral("nampns"));
+    int first = -1;
+    for (int row = 0; row < records.rowCount(); ++row) {
+        if (!holds(records.value(row, delo), wanted))
+            continue;
+        if (first < 0)
+            first = row;
+        ++found.count;
+        found.names << nameOf(records.value(row, nampns));
+    }
+    if (first >= 0) {
+        query_->setCurrentRow(first);
+        try {
+            found.letter = letter::pensionerParams(*query_);
+        } catch (const lookup::Error& error) {
+            found.problem = error.message();
+        }
+    }
+    query_->close();
+    return found;
+}
+
+} // namespace batch

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "batch/case_list.h"
+#include "report/params.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace batch {
+
+class CardLookup;
+
+// What becomes of one line of the list.
+struct LineOutcome {
+    enum class Kind : quint8 {
+        Letter,         // a card has the number: its letter
+        NoCard,         // no card has the number
+        Repeated,       // the number stood on an earlier line, which has its letter
+        NotACaseNumber, // the line is no case number (ListLine's kind says why)
+        UnfitCard,      // the card's values cannot make a letter (a null name, say)
+    };
+
+    int line = 0;
+    int caseNumber = -1;
+    Kind kind = Kind::Letter;
+    ListLine::Kind listKind = ListLine::Kind::CaseNumber; // for NotACaseNumber
+    QString text;                                         // NotACaseNumber: the line as shown; UnfitCard: why
+    int firstLine = 0;                                    // Repeated: the line that has the letter
+    QString name;                                         // Letter, UnfitCard: the card's name
+    QStringList sharedWith; // Letter: the names of every card with the number, when more than one
+    int pages = 0;          // Letter: its pages, once made
+    bool made = false;      // Letter: made, and in the output
+};
+
+// A letter to make, in the order of the list.
+struct PlannedLetter {
+    int outcome = 0; // index into LetterPlan::lines
+    report::Params pensioner;
+};
+
+struct LetterPlan {
+    std::vector<LineOutcome> lines;
+    std::vector<PlannedLetter> letters;
+
+    int count(LineOutcome::Kind kind) const;
+    int sharedCount() const; // letters whose number several cards share
+    int madeCount() const;
+};
+
+// Looks the list's case numbers up one at a time, so that a window can do
+// it bit by bit between its events. Every number once: a number given
+// again gets no second letter. Throws lookup::Error from next() when the
+// database cannot be read.
+class LetterPlanner {
+public:
+    LetterPlanner(const CaseList& list, CardLookup& cards);
+
+    bool atEnd() const { return next_ >= list_.lines.size(); }
+    int done() const { return int(next_); }
+    int total() const { return int(list_.lines.size()); }
+    void next();
+
+    LetterPlan& plan() { return plan_; }
+
+private:
+    const CaseList& list_;
+    CardLookup& cards_;
+    std::size_t next_ = 0;
+    std::vector<int> firstLineOf_; // by case number; 0: not yet in the list
+    LetterPlan plan_;
+};
+
+} // namespace batch

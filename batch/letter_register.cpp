@@ -1,0 +1,108 @@
+#include "batch/letter_register.h"
+
+#include "batch/batch_error.h"
+#include "report/checked_save_file.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace batch {
+namespace {
+
+// A spreadsheet that opens the register takes a value beginning so for a
+// formula, which a list's line or a card's name could hold: it is kept as
+// text by the apostrophe that spreadsheets read as "text follows".
+bool readAsFormula(const QString& value)
+{
+    return !value.isEmpty() && QStringLiteral("=+-@\t\r").contains(value.front());
+}
+
+QString csvField(QString value)
+{
+    if (readAsFormula(value))
+        value.prepend(u'\'');
+    if (!value.contains(u',') && !value.contains(u'"') && !value.contains(u'\n') && !value.contains(u'\r'))
+        return value;
+    return u'"' + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+}
+
+QString notACaseNumber(const LineOutcome& line)
+{
+    switch (line.listKind) {
+    case ListLine::Kind::TooManyDigits:
+        return QStringLiteral("не номер дела: больше пяти цифр");
+    case ListLine::Kind::NulByte:
+        return QStringLiteral("не номер дела: в строке нулевой байт");
+    default:
+        return QStringLiteral("не номер дела");
+    }
+}
+
+QString caseNumberText(const LineOutcome& line)
+{
+    return line.caseNumber >= 0 ? QString::number(line.caseNumber) : line.text;
+}
+
+} // namespace
+
+QString outcomeText(const LineOutcome& line)
+{
+    switch (line.kind) {
+    case LineOutcome::Kind::Letter: {
+        QString text = line.made ? QStringLiteral("письмо") : QStringLiteral("письмо не сделано");
+        if (!line.sharedWith.isEmpty()) {
+            text += QStringLiteral("; этот номер у %1 карточек: %2; письмо первой")
+                        .arg(line.sharedWith.size())
+                        .arg(line.sharedWith.join(QStringLiteral("; ")));
+        }
+        return text;
+    }
+    case LineOutcome::Kind::NoCard:
+        return QStringLiteral("нет карточки с этим номером");
+    case LineOutcome::Kind::Repeated:
+        return QStringLiteral("повтор строки %1: письмо одно").arg(line.firstLine);
+    case LineOutcome::Kind::NotACaseNumber:
+        return notACaseNumber(line);
+    case LineOutcome::Kind::UnfitCard:
+        return QStringLiteral("письмо не сделано: %1").arg(line.text);
+    }
+    return {};
+}
+
+QByteArray registerTable(const LetterPlan& plan)
+{
+    QString table = QStringLiteral("строка,номер дела,Ф.И.О.,страниц,итог\r\n");
+    for (const LineOutcome& line : plan.lines) {
+        const QString pages = line.made ? QString::number(line.pages) : QString();
+        table += QStringList{QString::number(line.line), csvField(caseNumberText(line)), csvField(line.name), pages,
+                             csvField(outcomeText(line))}
+                     .join(u',');
+        table += QLatin1String("\r\n");
+    }
+    return table.toUtf8();
+}
+
+void writeRegister(const LetterPlan& plan, const QString& path)
+{
+    report::CheckedSaveFile file(path);
+    const QByteArray bytes = registerTable(plan);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.finish()) {
+        throw Error(
+            QStringLiteral("cannot write the register %1: %2").arg(QDir::toNativeSeparators(path), file.failure()));
+    }
+}
+
+QString registerBesidePdf(const QString& pdfPath)
+{
+    const QFileInfo pdf(pdfPath);
+    const QString base = pdf.suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0 ? pdf.completeBaseName()
+                                                                                              : pdf.fileName();
+    return QDir::cleanPath(pdf.dir().filePath(base + QStringLiteral(".csv")));
+}
+
+QString registerInFolder(const QString& folder)
+{
+    return QDir(folder).filePath(QStringLiteral("реестр.csv"));
+}
+
+} // namespace batch
