@@ -37,7 +37,7 @@ QString fromWindows1251(QByteArrayView bytes)
 bool isUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    const QString decoded = decoder.decode(bytes); // the decoder decodes only into a string
     return !decoder.hasError();
 }
 
