@@ -43,18 +43,27 @@ QString caseNumberText(const LineOutcome& line)
     return line.caseNumber >= 0 ? QString::number(line.caseNumber) : line.text;
 }
 
+QString sharedText(const LineOutcome& line)
+{
+    return QStringLiteral("этот номер у %1 карточек: %2; письмо первой")
+        .arg(line.sharedWith.size())
+        .arg(line.sharedWith.join(QStringLiteral("; ")));
+}
+
 } // namespace
+
+QString plannedText(const LineOutcome& line)
+{
+    return line.kind == LineOutcome::Kind::Letter && !line.sharedWith.isEmpty() ? sharedText(line) : outcomeText(line);
+}
 
 QString outcomeText(const LineOutcome& line)
 {
     switch (line.kind) {
     case LineOutcome::Kind::Letter: {
         QString text = line.made ? QStringLiteral("письмо") : QStringLiteral("письмо не сделано");
-        if (!line.sharedWith.isEmpty()) {
-            text += QStringLiteral("; этот номер у %1 карточек: %2; письмо первой")
-                        .arg(line.sharedWith.size())
-                        .arg(line.sharedWith.join(QStringLiteral("; ")));
-        }
+        if (!line.sharedWith.isEmpty())
+            text += QStringLiteral("; ") + sharedText(line);
         return text;
     }
     case LineOutcome::Kind::NoCard:

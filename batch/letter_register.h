@@ -13,8 +13,11 @@ namespace batch {
 // the name, the letter's pages and what became of it, in Russian.
 QByteArray registerTable(const LetterPlan& plan);
 
-// What became of a line, as the register and the window say it.
+// What became of a line, as the register says it.
 QString outcomeText(const LineOutcome& line);
+// What the window says of a line before its letters are made: the same,
+// but of a letter only that its number is shared.
+QString plannedText(const LineOutcome& line);
 
 // Writes the register whole, or not at all. Throws report::PdfWriteError's
 // kin, batch::Error, saying why.

@@ -307,7 +307,7 @@ void LettersWindow::showCounts()
         if (line.kind == LineOutcome::Kind::Letter && line.sharedWith.isEmpty())
             continue;
         const QString number = line.caseNumber >= 0 ? QString::number(line.caseNumber) : line.text;
-        listing->addItem(text("lineText").arg(line.line).arg(number, outcomeText(line)));
+        listing->addItem(text("lineText").arg(line.line).arg(number, plannedText(line)));
     }
 }
 
@@ -326,10 +326,17 @@ void LettersWindow::saveRegisterFile()
     }
 }
 
+// Esc stops what runs; Enter where no control takes it clicks the default
+// button, as in a dialog (the list and the free text take it for a new line).
 void LettersWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && pass_ != Pass::Idle) {
         cancelPass();
+        return;
+    }
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && preview->isEnabled()) {
+        preview->click();
         return;
     }
     QWidget::keyPressEvent(event);

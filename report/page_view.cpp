@@ -91,6 +91,7 @@ PageView::PageView(std::shared_ptr<PageSource> pages, QWidget* parent)
     layout->addWidget(view_);
     connect(view_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PageView::updateCurrentPage);
     currentPage_ = pages_->pageCount() > 0 ? 1 : 0;
+    view_->centerOn(item_->pageRect(0).center().x(), 0); // the first page's top
 }
 
 PageView::~PageView()
@@ -172,9 +173,13 @@ void PageView::applyZoom(qreal zoom)
     const int page = currentPage_;
     zoom_ = zoom;
     view_->setTransform(QTransform::fromScale(zoom, zoom));
-    // The page that was current stays in view.
-    if (page > 0 && mode_ != ZoomMode::FitInView)
-        view_->ensureVisible(item_->pageRect(page - 1), 0, 0);
+    // The page that was current stays in view: when none of it is, its top
+    // comes to the top.
+    const QRectF shown = view_->mapToScene(view_->viewport()->rect()).boundingRect();
+    if (page > 0 && mode_ != ZoomMode::FitInView && !shown.intersects(item_->pageRect(page - 1))) {
+        const QPointF top = view_->transform().map(item_->pageRect(page - 1).topLeft());
+        view_->verticalScrollBar()->setValue(int(top.y()) - 10);
+    }
     currentPage_ = page;
     Q_EMIT previewChanged();
 }
