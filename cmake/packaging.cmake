@@ -1,8 +1,9 @@
 # The Debian packages, two from one build (`cpack -G DEB` in a build tree):
 #  - nadbavka, for the department's workstations: what app/ installs (the
 #    program, its desktop entry, icons, the letter's report project), its
-#    AppStream metainfo and manual page, and nadbavka-report, which checks
-#    an edited report project and renders a sample letter;
+#    AppStream metainfo and manual page, nadbavka-report, which checks
+#    an edited report project and renders a sample letter, and the letters
+#    by list (nadbavka-letters and its window, with its desktop entry);
 #  - nadbavka-admin, for the file server where the database is refreshed:
 #    the tools that fill the pensioner database, their manual pages and the
 #    examples of a nightly refresh.
@@ -23,7 +24,7 @@ set(nadbavka_docs_built ${CMAKE_BINARY_DIR}/package-docs)
 # The tools that this build has, by package.
 set(nadbavka_workstation_tools)
 set(nadbavka_admin_tools)
-foreach(tool IN ITEMS nadbavka-report)
+foreach(tool IN ITEMS nadbavka-report nadbavka-letters nadbavka-letters-window)
   if(TARGET ${tool})
     list(APPEND nadbavka_workstation_tools ${tool})
   endif()
@@ -153,6 +154,14 @@ if(TARGET nadbavka-report)
 
 For the administrator, nadbavka-report checks an edited report project
 as the program loads it and renders a sample letter from it.")
+endif()
+if(TARGET nadbavka-letters)
+  string(APPEND CPACK_DEBIAN_WORKSTATION_DESCRIPTION "
+
+nadbavka-letters, and its window \"Письма по списку\", make the same letter
+for every pensioner of a list of case numbers, as the program prints it
+for each, into one PDF, one print job or a PDF for each letter, with a
+register of what was made.")
 endif()
 
 set(CPACK_DEBIAN_ADMIN_PACKAGE_NAME nadbavka-admin)
