@@ -78,24 +78,32 @@ QString outcomeText(const LineOutcome& line)
     return {};
 }
 
-QByteArray registerTable(const LetterPlan& plan)
+namespace {
+
+QByteArray rowOf(const LineOutcome& line)
 {
-    QString table = QStringLiteral("строка,номер дела,Ф.И.О.,страниц,итог\r\n");
-    for (const LineOutcome& line : plan.lines) {
-        const QString pages = line.made ? QString::number(line.pages) : QString();
-        table += QStringList{QString::number(line.line), csvField(caseNumberText(line)), csvField(line.name), pages,
-                             csvField(outcomeText(line))}
-                     .join(u',');
-        table += QLatin1String("\r\n");
-    }
-    return table.toUtf8();
+    const QString pages = line.made ? QString::number(line.pages) : QString();
+    return (QStringList{QString::number(line.line), csvField(caseNumberText(line)), csvField(line.name), pages,
+                        csvField(outcomeText(line))}
+                .join(u',')
+            + QLatin1String("\r\n"))
+        .toUtf8();
 }
+
+} // namespace
 
 void writeRegister(const LetterPlan& plan, const QString& path)
 {
     report::CheckedSaveFile file(path);
-    const QByteArray bytes = registerTable(plan);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.finish()) {
+    bool written = file.open(QIODevice::WriteOnly);
+    const QByteArray header = QStringLiteral("строка,номер дела,Ф.И.О.,страниц,итог\r\n").toUtf8();
+    written = written && file.write(header) == header.size();
+    for (auto line = plan.lines.begin(); written && line != plan.lines.end(); ++line) {
+        const QByteArray row = rowOf(*line);
+        written = file.write(row) == row.size();
+    }
+    if (!written || !file.finish()) {
+        file.cancelWriting();
         throw Error(
             QStringLiteral("cannot write the register %1: %2").arg(QDir::toNativeSeparators(path), file.failure()));
     }

@@ -2,16 +2,9 @@
 
 #include "batch/letter_plan.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace batch {
-
-// The register a department files beside what it sent: a CSV table
-// (UTF-8, comma-separated, CR LF, as RFC 4180 has it) with one row for
-// each line of the list that held something: its line, the case number,
-// the name, the letter's pages and what became of it, in Russian.
-QByteArray registerTable(const LetterPlan& plan);
 
 // What became of a line, as the register says it.
 QString outcomeText(const LineOutcome& line);
@@ -19,8 +12,12 @@ QString outcomeText(const LineOutcome& line);
 // but of a letter only that its number is shared.
 QString plannedText(const LineOutcome& line);
 
-// Writes the register whole, or not at all. Throws report::PdfWriteError's
-// kin, batch::Error, saying why.
+// Writes the register a department files beside what it sent, whole or
+// not at all: a CSV table (UTF-8, comma-separated, CR LF, as RFC 4180 has
+// it) with one row for each line of the list that held something: its
+// line, the case number, the name, the letter's pages and what became of
+// it, in Russian. Row by row, so that a list of a million lines needs no
+// more memory than one. Throws batch::Error saying why it cannot.
 void writeRegister(const LetterPlan& plan, const QString& path);
 
 // The register's place beside an output: FILE.pdf gives FILE.csv, a
