@@ -13,3 +13,7 @@
 // asks only for the status).
 void runAndRecord(benchmark::State& state, const QString& key, const std::vector<std::string>& command,
                   const std::string& expected);
+// The same for a command whose exit status up to `highestStatus` says it
+// did its work (nadbavka-letters's 1: letters made, with lines to tell of).
+void runAndRecordUpTo(benchmark::State& state, const QString& key, const std::vector<std::string>& command,
+                      int highestStatus);
