@@ -14,8 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -38,25 +37,24 @@ struct CaseNumbers {
     QStringList names;
 };
 
+// Asked of the sqlite3 shell: a query over a million cards would leave this
+// process large, and a child started from it would report its peak memory
+// as its own (exec keeps the high-water mark of the memory it replaces).
 CaseNumbers caseNumbers(const QString& database, int count)
 {
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-batch"), QStringLiteral("-readonly"), QStringLiteral("-separator"),
+                 QStringLiteral("|"), database,
+                 QStringLiteral("SELECT delo, min(nampns) FROM cartN WHERE delo BETWEEN 1 AND 99999 "
+                                "GROUP BY delo ORDER BY delo LIMIT %1")
+                     .arg(count)});
+    shell.waitForFinished(-1);
     CaseNumbers found;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-numbers"));
-        db.setDatabaseName(database);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.exec(QStringLiteral("SELECT delo, min(nampns) FROM cartN WHERE delo BETWEEN 1 AND 99999 "
-                                      "GROUP BY delo ORDER BY delo LIMIT %1")
-                           .arg(count));
-            while (query.next()) {
-                found.numbers << query.value(0).toString();
-                found.names << query.value(1).toString();
-            }
-        }
+    for (const QString& row : QString::fromUtf8(shell.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        found.numbers << row.section(u'|', 0, 0);
+        found.names << row.section(u'|', 1);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-numbers"));
     return found;
 }
 
