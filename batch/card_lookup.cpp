@@ -8,6 +8,8 @@
 #include "lookup/pensioner_query.h"
 #include "lookup/variant_text.h"
 
+#include <QSqlQuery>
+
 namespace batch {
 namespace {
 
@@ -38,6 +40,17 @@ CardLookup::CardLookup(const QString& database)
     query_ = std::make_unique<lookup::AdoQuery>(*connection_, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
                                                 lookup::pensionerRowLimit);
     connection_->open();
+    keepTheCacheSmall();
+}
+
+// The window's connection keeps a large page cache for an operator's
+// searches, one after another over the same index. A run looks each number
+// up once, in the list's order: there the cache buys nothing and would grow
+// with the list, to 64 MiB on a large card file.
+void CardLookup::keepTheCacheSmall()
+{
+    if (connection_->target().engine == lookup::DatabaseTarget::Engine::Sqlite)
+        QSqlQuery(connection_->database()).exec(QStringLiteral("PRAGMA cache_size=-2048"));
 }
 
 CardLookup::~CardLookup() = default;

@@ -42,6 +42,8 @@ public:
     CardsFound find(int caseNumber);
 
 private:
+    void keepTheCacheSmall();
+
     std::unique_ptr<lookup::AdoConnection> connection_;
     std::unique_ptr<lookup::AdoQuery> query_;
 };

@@ -73,4 +73,16 @@ void LetterPlanner::next()
     ++next_;
 }
 
+void LetterPlanner::markTheRestNotReached()
+{
+    for (; !atEnd(); ++next_) {
+        LineOutcome outcome;
+        outcome.line = list_.lines[next_].line;
+        outcome.caseNumber = list_.lines[next_].caseNumber;
+        outcome.text = list_.lines[next_].text;
+        outcome.kind = LineOutcome::Kind::NotReached;
+        plan_.lines.push_back(std::move(outcome));
+    }
+}
+
 } // namespace batch

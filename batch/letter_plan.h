@@ -20,6 +20,7 @@ struct LineOutcome {
         Repeated,       // the number stood on an earlier line, which has its letter
         NotACaseNumber, // the line is no case number (ListLine's kind says why)
         UnfitCard,      // the card's values cannot make a letter (a null name, say)
+        NotReached,     // the run ended before the line: no letter
     };
 
     int line = 0;
@@ -61,6 +62,9 @@ public:
     int done() const { return int(next_); }
     int total() const { return int(list_.lines.size()); }
     void next();
+    // A run that ends early: the lines not looked up, so that the plan
+    // says of every line of the list what became of it.
+    void markTheRestNotReached();
 
     LetterPlan& plan() { return plan_; }
 

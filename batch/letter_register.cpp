@@ -74,6 +74,8 @@ QString outcomeText(const LineOutcome& line)
         return notACaseNumber(line);
     case LineOutcome::Kind::UnfitCard:
         return QStringLiteral("письмо не сделано: %1").arg(line.text);
+    case LineOutcome::Kind::NotReached:
+        return QStringLiteral("письмо не сделано: работа кончилась раньше этой строки");
     }
     return {};
 }

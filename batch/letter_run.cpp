@@ -6,21 +6,26 @@
 
 namespace batch {
 
-bool makeLetters(LetterPlan& plan, const letter::LetterPages& pages, LetterSink& sink,
-                 const std::function<bool(int made, int total)>& goOn)
+bool lookUpAndMakeLetters(LetterPlanner& planner, const letter::LetterPages& pages, LetterSink& sink,
+                          const std::function<bool(int done, int total)>& goOn)
 {
-    const int total = int(plan.letters.size());
-    for (int i = 0; i < total; ++i) {
-        if (goOn && !goOn(i, total))
+    LetterPlan& plan = planner.plan();
+    while (!planner.atEnd()) {
+        if (goOn && !goOn(planner.done(), planner.total()))
             return false;
-        const PlannedLetter& letter = plan.letters[std::size_t(i)];
+        const std::size_t planned = plan.letters.size();
+        planner.next();
+        if (plan.letters.size() == planned)
+            continue;
+        PlannedLetter& letter = plan.letters.back();
         const report::PageList built = pages.pagesFor(letter.pensioner);
         sink.add(built, letter.pensioner);
         LineOutcome& outcome = plan.lines[std::size_t(letter.outcome)];
         outcome.pages = built.pageCount();
         outcome.made = sink.eachLetterWhole();
+        letter.pensioner = {}; // made: nothing more needs it
     }
-    if (goOn && !goOn(total, total))
+    if (goOn && !goOn(planner.total(), planner.total()))
         return false;
     sink.finish();
     for (const PlannedLetter& letter : plan.letters)

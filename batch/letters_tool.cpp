@@ -174,6 +174,8 @@ QString saidOf(const batch::LineOutcome& line, bool skipBad, bool& isError)
         return QStringLiteral("%1: given again, as on line %2; one letter").arg(number).arg(line.firstLine);
     case Kind::UnfitCard:
         return QStringLiteral("%1: the card of %2 makes no letter: %3").arg(number, line.name, line.text);
+    case Kind::NotReached:
+        return {};
     case Kind::NotACaseNumber: {
         isError = !skipBad;
         const QString why = line.listKind == batch::ListLine::Kind::TooManyDigits
@@ -191,7 +193,7 @@ QString saidOf(const batch::LineOutcome& line, bool skipBad, bool& isError)
 int sayLines(const QString& list, const batch::LetterPlan& plan, bool skipBad, bool onlyErrors, bool registered)
 {
     int said = 0;
-    int kinds[5] = {};
+    int kinds[6] = {};
     int untold = 0;
     for (const batch::LineOutcome& line : plan.lines) {
         bool isError = false;
@@ -359,49 +361,38 @@ int execute(const Run& run, const app::LetterTexts& texts)
 
     batch::ProgressLine progress(QString::fromLatin1(tool));
     batch::LetterPlanner planner(list, *cards);
-    try {
-        while (!planner.atEnd() && !batch::stopRequested()) {
-            planner.next();
-            progress.show("looking up", planner.done(), planner.total());
-        }
-    } catch (const common::Error& error) {
-        progress.clear();
-        return failed(QStringLiteral("%1:%2: the pensioner database could not be read, no letter is made: %3")
-                          .arg(run.listName)
-                          .arg(list.lines[std::size_t(planner.done())].line)
-                          .arg(error.message()));
-    }
-    progress.clear();
-    if (batch::stopRequested())
-        return failed(QStringLiteral("stopped before any letter was made"));
     batch::LetterPlan& plan = planner.plan();
-    const bool registered = !registerFor(run).isEmpty();
-    const int toldOf = sayLines(run.listName, plan, run.skipBad, false, registered);
-    if (plan.letters.empty()) {
-        writeRegisterFor(run, plan);
-        return failed(
-            QStringLiteral("%1: no card has any case number of the list; no letter is made").arg(run.listName));
-    }
-
     bool finished = false;
     QString fault;
     try {
-        finished = batch::makeLetters(plan, pages, *sink, [&](int made, int total) {
-            progress.show("letters", made, total);
+        finished = batch::lookUpAndMakeLetters(planner, pages, *sink, [&](int done, int total) {
+            progress.show("lines", done, total);
             return !batch::stopRequested();
         });
+    } catch (const lookup::Error& error) {
+        fault = QStringLiteral("%1:%2: the pensioner database could not be read: %3")
+                    .arg(run.listName)
+                    .arg(list.lines[std::size_t(planner.done())].line)
+                    .arg(error.message());
     } catch (const common::Error& error) {
         fault = error.message();
     }
     progress.clear();
+    planner.markTheRestNotReached();
+    const bool registered = !registerFor(run).isEmpty();
+    const int toldOf = sayLines(run.listName, plan, run.skipBad, false, registered);
     const bool registerWritten = writeRegisterFor(run, plan);
     const int made = plan.madeCount();
+    if (fault.isEmpty() && finished && plan.letters.empty())
+        return failed(
+            QStringLiteral("%1: no card has any case number of the list; no letter is made").arg(run.listName));
     if (!fault.isEmpty() || !finished) {
-        const QString kept = made > 0 ? QStringLiteral("%1 of %2 letters are in %3, as the register says")
-                                            .arg(made)
-                                            .arg(plan.letters.size())
-                                            .arg(sink->where())
-                                      : QStringLiteral("no letter is made");
+        const QString kept = made > 0
+            ? QStringLiteral("%1 %2 in %3, as the register says")
+                  .arg(made)
+                  .arg(made == 1 ? QStringLiteral("letter is") : QStringLiteral("letters are"))
+                  .arg(sink->where())
+            : QStringLiteral("no letter is made");
         return failed(fault.isEmpty() ? QStringLiteral("stopped; %1").arg(kept)
                                       : QStringLiteral("%1; %2").arg(fault, kept));
     }

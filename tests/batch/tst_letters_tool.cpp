@@ -359,7 +359,7 @@ private Q_SLOTS:
         inTheWay.close();
         run = letters.run("7\n9\n10\n", {QStringLiteral("--pdf-folder"), folder});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.errors.contains(QStringLiteral("is there and is not a PDF; it is left as it is; 1 of 3 letters")),
+        QVERIFY2(run.errors.contains(QStringLiteral("is there and is not a PDF; it is left as it is; 1 letter is in")),
                  qPrintable(run.errors));
         QFile kept(inTheWay.fileName());
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -367,7 +367,7 @@ private Q_SLOTS:
         QCOMPARE(letters.registerRows(QStringLiteral("письма/реестр.csv")),
                  (QStringList{"строка,номер дела,Ф.И.О.,страниц,итог", "1,7,Ромашкин Алексей Петрович,1,письмо",
                               "2,9,Ромашкина Анна Петровна,,письмо не сделано",
-                              "3,10,Ромашкина Вера Петровна,,письмо не сделано"}));
+                              "3,10,,,письмо не сделано: работа кончилась раньше этой строки"}));
     }
 
     // A disk that fills up half-way: the PDF is not there at all, nor any
