@@ -1,6 +1,7 @@
 #include "tools/import/column_names.h"
 
 #include "tools/import/import_error.h"
+#include "tools/import/utf8_text.h"
 
 #include <glib.h>
 
@@ -21,8 +22,11 @@ std::string folded(std::string_view name)
 std::string nameList(const std::vector<std::string>& names)
 {
     std::string list;
-    for (const std::string& name : names)
-        list += (list.empty() ? "" : ", ") + name;
+    for (const std::string& name : names) {
+        if (!list.empty())
+            list += ", ";
+        list += printable(name);
+    }
     return list.empty() ? "none" : list;
 }
 
@@ -38,10 +42,10 @@ std::size_t findName(const std::vector<std::string>& names, std::string_view wan
             alike.push_back(i);
     if (alike.size() == 1)
         return alike.front();
-    const std::string sought = std::string(what) + " " + std::string(wanted);
+    const std::string sought = std::string(what) + " " + printable(wanted);
     if (alike.empty())
         throw ImportError("no " + sought + " (there are: " + nameList(names) + ")");
-    throw ImportError(sought + " is not one name: " + names[alike[0]] + " and " + names[alike[1]]
+    throw ImportError(sought + " is not one name: " + printable(names[alike[0]]) + " and " + printable(names[alike[1]])
                       + " differ only in letter case; give one of them as it is written");
 }
 

@@ -31,7 +31,4 @@ private:
     long long rows_ = 0;
 };
 
-// The bytes as UTF-8: true when they are (a NUL counts as a character).
-bool isUtf8(std::string_view bytes);
-
 } // namespace nadbavka::import

@@ -27,6 +27,8 @@ const std::string_view importUsage
       "                     names iconv --list shows); Jet 4 files hold Unicode and need none\n"
       "  --schema NAME      PostgreSQL: the schema that holds the table (default public)\n"
       "  --grant ROLE       PostgreSQL: let ROLE read the new table (may be given more than once)\n"
+      "  --watchdog SECONDS stop the reading of an Access file when no row comes for so long\n"
+      "                     (default 30)\n"
       "  -h, --help         show this text\n"
       "Options may also follow SOURCE and TARGET. Table and column names are found as written,\n"
       "or else whatever their letter case.\n"
@@ -63,7 +65,7 @@ const std::string_view importUsage
 
 namespace {
 
-enum Option { Table = 1000, Column, Charset, Schema, Grant, Help };
+enum Option { Table = 1000, Column, Charset, Schema, Grant, Watchdog, Help };
 
 bool setColumn(ImportOptions& options, std::string_view assignment)
 {
@@ -100,6 +102,7 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
         {"charset", required_argument, nullptr, Charset},
         {"schema", required_argument, nullptr, Schema},
         {"grant", required_argument, nullptr, Grant},
+        {"watchdog", required_argument, nullptr, Watchdog},
         {"help", no_argument, nullptr, Help},
         {nullptr, 0, nullptr, 0},
     };
@@ -139,6 +142,15 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
                 return std::nullopt;
             options.readers.emplace_back(value);
             break;
+        case Watchdog: {
+            const auto seconds = tools::parseNumber(value);
+            if (!seconds || *seconds < 1 || *seconds > 86400) {
+                std::cerr << "--watchdog wants a number of seconds from 1 to 86400\n";
+                return std::nullopt;
+            }
+            options.watchdog = std::chrono::seconds(*seconds);
+            break;
+        }
         default: // getopt_long has said what is wrong; --help is seen before parsing
             return std::nullopt;
         }
@@ -150,6 +162,11 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
     }
     options.source = rest[0];
     options.target = rest[1];
+    if (options.source.empty() || options.target.empty()) {
+        std::cerr << "nadbavka-import wants a SOURCE and a TARGET, and "
+                  << (options.source.empty() ? "SOURCE" : "TARGET") << " is empty\n";
+        return std::nullopt;
+    }
     if (!options.targetIsPostgres() && (options.schemaGiven || !options.readers.empty())) {
         std::cerr << "--schema and --grant are for a PostgreSQL target\n";
         return std::nullopt;

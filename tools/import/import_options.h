@@ -2,6 +2,7 @@
 // The command line of nadbavka-import.
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@ struct ImportOptions {
     std::string schema = "public";      // PostgreSQL
     bool schemaGiven = false;
     std::vector<std::string> readers; // PostgreSQL roles that may read the table
+    // How long the reading of an Access file may go without a row.
+    std::chrono::seconds watchdog = std::chrono::seconds(30);
 
     bool targetIsPostgres() const;
 };

@@ -4,9 +4,9 @@
 
 #include "tools/cards/card_rule.h"
 #include "tools/import/card_target.h"
+#include "tools/import/contained_mdb_source.h"
 #include "tools/import/csv_source.h"
 #include "tools/import/import_error.h"
-#include "tools/import/mdb_source.h"
 #include "tools/import/progress.h"
 
 #include <cerrno>
@@ -41,10 +41,11 @@ std::unique_ptr<RowSource> openSource(const ImportOptions& options)
     if (!S_ISREG(info.st_mode) && !pipe)
         throw ImportError(options.source + ": neither a file nor a pipe");
     if (!pipe && looksLikeAccessFile(options.source))
-        return std::make_unique<MdbSource>(
+        return std::make_unique<ContainedMdbSource>(
             options.source,
             MdbSourceOptions{options.table.value_or(std::string(common::cardtable::sqliteTableName)), options.columns,
-                             options.charset.value_or("CP1251")});
+                             options.charset.value_or("CP1251")},
+            ReadingLimits{options.watchdog});
     if (!pipe && beginsWith(options.source, std::string_view("SQLite format 3", 16)))
         throw ImportError(options.source + " is an SQLite database: the tool reads Access and CSV files");
     if (options.table || options.charset)
@@ -62,7 +63,7 @@ std::string seconds(std::chrono::steady_clock::duration took)
 }
 
 // Every row into the target, or an ImportError. The source is closed
-// before this returns: while libmdb reads, standard error goes elsewhere.
+// before this returns.
 struct Read {
     long long rows = 0;
     std::string from;

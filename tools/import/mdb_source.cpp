@@ -2,6 +2,8 @@
 
 #include "tools/import/column_names.h"
 #include "tools/import/import_error.h"
+#include "tools/import/row_channel.h"
+#include "tools/import/utf8_text.h"
 
 // libmdb's header includes glib's inside extern "C", where glib's C++ parts
 // cannot stand: glib comes first.
@@ -10,12 +12,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 namespace nadbavka::import {
 namespace {
 
+using cards::cardColumns;
+
 // The longest value read whole: a longer one would come back cut.
-constexpr std::size_t bindSize = std::size_t(1) << 20;
+constexpr std::size_t bindSize = channel::longestValue;
 // A row's place on its page, without the flags above it.
 constexpr int offsetMask = 0x1fff;
 
@@ -49,14 +54,6 @@ const char* unfitType(int type)
     }
 }
 
-void checkCharset(const std::string& charset)
-{
-    const iconv_t probe = iconv_open("UTF-8", charset.c_str());
-    if (probe == reinterpret_cast<iconv_t>(-1))
-        throw ImportError("--charset " + charset + ": not a code page that iconv knows (iconv --list names them)");
-    iconv_close(probe);
-}
-
 } // namespace
 
 struct MdbSource::Handle {
@@ -79,17 +76,36 @@ bool looksLikeAccessFile(const std::filesystem::path& file)
         && (magic == "Standard Jet DB" || magic == "Standard ACE DB");
 }
 
-MdbSource::MdbSource(const std::filesystem::path& file, const MdbSourceOptions& options)
-    : file_(file), handle_(std::make_unique<Handle>()), table_(nullptr, &mdb_free_tabledef)
+void checkCharset(const std::string& charset)
 {
-    checkCharset(options.jet3Charset);
+    const iconv_t probe = iconv_open("UTF-8", charset.c_str());
+    if (probe == reinterpret_cast<iconv_t>(-1))
+        throw ImportError("--charset " + charset + ": not a code page that iconv knows (iconv --list names them)");
+    iconv_close(probe);
+}
+
+void loadCodePages(const std::string& jet3Charset)
+{
+    for (const char* to : {"UTF-8", "UCS-2LE", jet3Charset.c_str()})
+        for (const char* from : {"UTF-8", "UCS-2LE", jet3Charset.c_str()})
+            if (std::string_view(to) != from)
+                iconv_open(to, from); // kept open: the converter stays loaded
+}
+
+MdbSource::MdbSource(const std::string& file, const MdbSourceOptions& options,
+                     const std::function<void(int fd)>& beforeReading)
+    : messages_(STDERR_FILENO), handle_(std::make_unique<Handle>()), table_(nullptr, &mdb_free_tabledef)
+{
     // libmdb takes the code page of Jet 3 text, and the text it gives, from
     // these when it opens a file.
     setenv("MDB_JET3_CHARSET", options.jet3Charset.c_str(), 1);
     setenv("MDBICONV", "UTF-8", 1);
+    // Opening reads the file's first page, the header, and loads the
+    // converters for its text.
     handle_->mdb = mdb_open(file.c_str(), MDB_NOFLAGS);
     if (!handle_->mdb)
         fail("cannot open it as an Access file");
+    beforeReading(fileno(handle_->mdb->f->stream));
     mdb_set_bind_size(handle_->mdb, bindSize);
     openTable(options.table);
     bindColumns(options.columns);
@@ -100,7 +116,7 @@ MdbSource::~MdbSource() = default;
 void MdbSource::fail(const std::string& what)
 {
     const std::string said = messages_.take();
-    throw ImportError(file_.string() + ": " + what + (said.empty() ? "" : " (libmdb: " + said + ")"));
+    throw ImportError(what + (said.empty() ? "" : " (libmdb: " + printable(said) + ")"));
 }
 
 void MdbSource::openTable(const std::string& wanted)
@@ -122,7 +138,7 @@ void MdbSource::openTable(const std::string& wanted)
     } catch (const ImportError& error) {
         fail(error.what());
     }
-    tableName_ = names[at];
+    tableName_ = printable(names[at]);
     table_.reset(mdb_read_table(entries[at]));
     if (!table_ || !mdb_read_columns(table_.get()))
         fail("cannot read the definition of the table " + tableName_);
@@ -143,7 +159,7 @@ void MdbSource::bindColumns(const std::array<std::string, 4>& wanted)
         }
         const auto* definition = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, column));
         if (const char* holds = unfitType(definition->col_type))
-            fail("table " + tableName_ + ": column " + names[column] + " holds " + holds + ", not what "
+            fail("table " + tableName_ + ": column " + printable(names[column]) + " holds " + holds + ", not what "
                  + std::string(cardColumns[i]) + " takes");
         std::size_t buffer = 0;
         while (buffer < bound.size() && bound[buffer] != column)
@@ -159,10 +175,10 @@ void MdbSource::bindColumns(const std::array<std::string, 4>& wanted)
     mdb_rewind_table(table_.get());
     for (std::size_t b = 0; b < bound.size(); ++b)
         if (mdb_bind_column(table_.get(), static_cast<int>(bound[b]) + 1, buffers_[b].data(), &lengths_[b]) == -1)
-            fail("table " + tableName_ + ": cannot read the column " + names[bound[b]]);
+            fail("table " + tableName_ + ": cannot read the column " + printable(names[bound[b]]));
 }
 
-bool MdbSource::next(SourceRow& row)
+bool MdbSource::next(cards::CardFields& fields)
 {
     if (!mdb_fetch_row(table_.get())) {
         if (messages_.grew())
@@ -180,7 +196,7 @@ bool MdbSource::next(SourceRow& row)
             fail("table " + tableName_ + ", " + position() + ": the " + std::string(cardColumns[i])
                  + " value is longer than the " + std::to_string(bindSize >> 20) + " MiB the tool reads of a value");
         if (length > 0) {
-            row.fields[i].emplace(buffers_[b].data(), length);
+            fields[i].emplace(buffers_[b].data(), length);
             continue;
         }
         // The bound text is empty for an empty text and for NULL alike.
@@ -188,9 +204,9 @@ bool MdbSource::next(SourceRow& row)
             readNullMask();
         nullsKnown = true;
         if (handle_->fields[bound_[b]].is_null)
-            row.fields[i].reset();
+            fields[i].reset();
         else
-            row.fields[i].emplace();
+            fields[i].emplace();
     }
     return true;
 }
@@ -206,12 +222,7 @@ void MdbSource::readNullMask()
         fail("table " + tableName_ + ", " + position() + ": the row cannot be read whole");
 }
 
-double MdbSource::progress() const
-{
-    return table_->num_rows > 0 ? static_cast<double>(rows_) / table_->num_rows : 0.0;
-}
-
-std::optional<long long> MdbSource::declaredRows() const
+long long MdbSource::declaredRows() const
 {
     return table_->num_rows;
 }
@@ -226,11 +237,6 @@ std::string MdbSource::format() const
     default:
         return "Access 2007 or later";
     }
-}
-
-std::string MdbSource::description() const
-{
-    return file_.string() + " (" + format() + ", table " + tableName_ + ")";
 }
 
 } // namespace nadbavka::import

@@ -1,15 +1,19 @@
 #pragma once
 // The rows of a table in an Access file (Jet 3 or Jet 4), read through
-// libmdb.
+// libmdb. It runs in the process that reads the file (see
+// contained_mdb_source.h), never in the one that writes the cards: what it
+// says names no file, the caller adds that.
 
 #include "common/card_table.h"
-#include "tools/import/source_row.h"
+#include "tools/cards/card_fields.h"
 #include "tools/import/stderr_capture.h"
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct S_MdbTableDef;
@@ -22,27 +26,34 @@ struct MdbSourceOptions {
     std::string jet3Charset = "CP1251"; // a name iconv knows
 };
 
-class MdbSource : public RowSource {
+class MdbSource {
 public:
-    MdbSource(const std::filesystem::path& file, const MdbSourceOptions& options);
-    ~MdbSource() override;
+    // Throws ImportError when the table or its columns cannot be read.
+    // libmdb opens the file and reads its header, then `beforeReading` is
+    // given the descriptor it reads from, before libmdb reads any more.
+    MdbSource(const std::string& file, const MdbSourceOptions& options,
+              const std::function<void(int fd)>& beforeReading);
+    ~MdbSource();
+    MdbSource(const MdbSource&) = delete;
+    MdbSource& operator=(const MdbSource&) = delete;
 
-    bool next(SourceRow& row) override;
-    std::string position() const override { return "row " + std::to_string(rows_); }
-    double progress() const override;
-    std::optional<long long> declaredRows() const override;
-    std::string description() const override;
-
+    // False after the last row; throws ImportError when libmdb says it
+    // cannot read a row.
+    bool next(cards::CardFields& fields);
+    long long rowsRead() const { return rows_; }
+    long long declaredRows() const;
     // "Jet 3" or "Jet 4", for the summary.
     std::string format() const;
+    // As the file writes it, made printable.
+    const std::string& tableName() const { return tableName_; }
 
 private:
     [[noreturn]] void fail(const std::string& what);
+    std::string position() const { return "row " + std::to_string(rows_); }
     void openTable(const std::string& wanted);
     void bindColumns(const std::array<std::string, 4>& wanted);
     void readNullMask();
 
-    std::filesystem::path file_;
     StderrCapture messages_;
     struct Handle; // the open file, and the row as libmdb's row reader splits it
     std::unique_ptr<Handle> handle_;
@@ -54,6 +65,15 @@ private:
     std::array<std::size_t, 4> bufferOf_{};
     long long rows_ = 0;
 };
+
+// Throws ImportError unless iconv knows the code page.
+void checkCharset(const std::string& charset);
+
+// Loads iconv's converters for the code page, to and from UTF-8 and UCS-2,
+// and keeps them loaded for the life of the process: libmdb opens them
+// when it opens a file, which must then find them without opening a file
+// of its own.
+void loadCodePages(const std::string& jet3Charset);
 
 // True when the file begins as an Access database does.
 bool looksLikeAccessFile(const std::filesystem::path& file);

@@ -2,12 +2,14 @@
 
 #include "tools/import/import_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 namespace nadbavka::import {
 
-StderrCapture::StderrCapture()
+StderrCapture::StderrCapture(int copyTo) : copyTo_(copyTo)
 {
     cookie_io_functions_t functions{};
     functions.write = &StderrCapture::append;
@@ -29,16 +31,31 @@ StderrCapture::~StderrCapture()
 
 ssize_t StderrCapture::append(void* self, const char* bytes, std::size_t size)
 {
-    static_cast<StderrCapture*>(self)->text_.append(bytes, size);
+    auto& capture = *static_cast<StderrCapture*>(self);
+    // Only what came since the last take() is kept, and of it the beginning.
+    if (capture.taken_ == capture.written_)
+        capture.text_.clear();
+    capture.text_.append(bytes, std::min(size, kept - std::min(kept, capture.text_.size())));
+    capture.written_ += size;
+    if (capture.copyTo_ >= 0 && capture.copiedSoFar_ < copied) {
+        const std::size_t part = std::min(size, copied - capture.copiedSoFar_);
+        capture.copiedSoFar_ += part;
+        if (::write(capture.copyTo_, bytes, part) < 0)
+            capture.copyTo_ = -1;
+    }
     return static_cast<ssize_t>(size);
 }
 
 std::string StderrCapture::take()
 {
-    std::string text = text_.substr(taken_);
-    taken_ = text_.size();
+    std::string text = taken_ == written_ ? std::string() : text_;
+    const bool cut = written_ - taken_ > text_.size();
+    taken_ = written_;
+    text_.clear();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
+    if (cut)
+        text += "...";
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
         text.replace(at, 1, "; ");
     return text;
