@@ -6,24 +6,28 @@
 #include "tools/import/source_row.h"
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace nadbavka::import {
 
 class CsvSource : public RowSource {
 public:
-    // columns: the header's name for each of the four card columns.
-    CsvSource(const std::filesystem::path& file, const std::array<std::string, 4>& columns);
+    // columns: the header's name for each of the four card columns;
+    // watchdog: how long a pipe may bring nothing.
+    CsvSource(const std::filesystem::path& file, const std::array<std::string, 4>& columns,
+              std::chrono::milliseconds watchdog);
+    CsvSource(std::unique_ptr<CsvReader> reader, const std::array<std::string, 4>& columns);
 
     bool next(SourceRow& row) override;
     std::string position() const override;
     double progress() const override;
-    std::string description() const override { return file_.string(); }
+    std::string description() const override { return reader_->name(); }
 
 private:
-    std::filesystem::path file_;
-    CsvReader reader_;
+    std::unique_ptr<CsvReader> reader_;
     std::size_t width_ = 0;
     std::array<std::size_t, 4> at_{};
     std::array<bool, 4> shared_{};

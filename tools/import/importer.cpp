@@ -52,7 +52,7 @@ std::unique_ptr<RowSource> openSource(const ImportOptions& options)
         throw ImportError(options.source
                           + " is not an Access file, and --table and --charset are for Access files"
                             " (a CSV file names its columns in its header and is UTF-8)");
-    return std::make_unique<CsvSource>(options.source, options.columns);
+    return std::make_unique<CsvSource>(options.source, options.columns, options.watchdog);
 }
 
 std::string seconds(std::chrono::steady_clock::duration took)
