@@ -24,6 +24,7 @@
 #include <QTest>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -497,7 +498,7 @@ private Q_SLOTS:
         const QString csv = dir.filePath(QStringLiteral("cards.csv"));
         writeFile(csv, cardsHeader + "1,\"А\",\"б\",\"1\"\n");
         const mode_t umaskBefore = umask(077);
-        const ToolRun run = importTool({csv, database});
+        const ToolRun run = importTool({QStringLiteral("--accept"), csv, database}); // one card for the fourteen
         umask(umaskBefore);
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         struct stat info {};
@@ -524,13 +525,169 @@ private Q_SLOTS:
         QVERIFY(writer >= 0);
         const QByteArray some = cardsHeader + "1,\"А\",\"б\",\"1\"\n";
         QVERIFY(write(writer, some.constData(), static_cast<size_t>(some.size())) == some.size());
-        QCOMPARE(filesIn(data.folder()).size(), 3); // carta.db, cards.csv and the new file
+        // carta.db, cards.csv, the new file and the lock
+        QCOMPARE(filesIn(data.folder()).size(), 4);
         kill(static_cast<pid_t>(tool.processId()), SIGTERM);
         QVERIFY(tool.waitForFinished());
         close(writer);
         QCOMPARE(tool.exitStatus(), QProcess::CrashExit);
         QCOMPARE(filesIn(data.folder()), (QStringList{"cards.csv", "carta.db"}));
         QCOMPARE(fileDigest(data.database()), before);
+    }
+
+    // A master that reads without a word, yet has lost its names, its
+    // addresses or many of its cards, is refused naming the figures, unless
+    // --accept says the change is right.
+    void unusualChangesRefused_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("an Access file whose table says it has no text columns")
+            << "mdb"
+            << "20 of the 20 new cards (100.0 %) have no name (nampns), where 0 of the 20 in ";
+        QTest::newRow("the addresses gone") << "no addresses"
+                                            << "20 of the 20 new cards (100.0 %) have no address (adres)";
+        QTest::newRow("a fifth of the cards gone") << "fewer"
+                                                   << "the source has 16 cards, where ";
+    }
+    void unusualChangesRefused()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, says);
+        std::vector<Card> cards;
+        for (int i = 1; i <= 20; ++i)
+            cards.push_back({i, "Фамилия " + std::to_string(i), "ул. Садовая, д. " + std::to_string(i), "990001"});
+        CardFolder data(cards);
+        const QByteArray before = fileDigest(data.database());
+        QString file = data.folder() + QStringLiteral("/carta.mdb");
+        if (source == QLatin1String("mdb")) {
+            nadbavka::mdb::Table table{"cartN", nadbavka::mdb::cardColumns(), {}};
+            for (const Card& card : cards)
+                table.rows.push_back(nadbavka::mdb::cardRow(card));
+            nadbavka::mdb::writeMdb(file.toStdString(), nadbavka::mdb::Format::Jet4, {table});
+            // The table definition's count of variable-length columns set to
+            // 0: libmdb then reads every text as no value, and says nothing.
+            QFile mdb(file);
+            QVERIFY(mdb.open(QIODevice::ReadWrite));
+            QByteArray bytes = mdb.readAll();
+            bool patched = false;
+            for (qsizetype page = 4096; page < bytes.size(); page += 4096)
+                if (bytes[page] == '\x02' && bytes[page + 45] == '\x04' && bytes[page + 46] == '\0') {
+                    bytes[page + 43] = bytes[page + 44] = '\0';
+                    patched = true;
+                }
+            QVERIFY(patched);
+            mdb.seek(0);
+            mdb.write(bytes);
+        } else {
+            file = data.folder() + QStringLiteral("/cards.csv");
+            QByteArray csv = cardsHeader;
+            for (int i = 1; i <= (source == QLatin1String("fewer") ? 16 : 20); ++i)
+                csv += QByteArray::number(i) + ",\"Фамилия " + QByteArray::number(i) + "\","
+                    + (source == QLatin1String("fewer") ? "\"ул. Садовая\"" : "") + ",\"990001\"\n";
+            writeFile(file, csv);
+        }
+        ToolRun run = importTool({file, data.database()});
+        QCOMPARE(run.exitCode, 1);
+        const QString lastLine = run.errors.trimmed().section(QLatin1Char('\n'), -1);
+        QVERIFY2(lastLine.contains(says) && lastLine.contains(QStringLiteral("is the master damaged?"))
+                     && lastLine.endsWith(QStringLiteral("stays as it was; if the change is right, import again"
+                                                         " with --accept")),
+                 qPrintable(run.errors));
+        QCOMPARE(fileDigest(data.database()), before);
+        run = importTool({QStringLiteral("--accept"), file, data.database()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(cardsOf(data.database()).size(), source == QLatin1String("fewer") ? 16 : 20);
+    }
+
+    // Two imports to one target at once: the second is refused while the
+    // first holds the lock, and the lock goes with the import that held it.
+    void aSecondImportIsRefusedWhileOneRuns()
+    {
+        CardFolder data(sampleCards());
+        const QByteArray before = fileDigest(data.database());
+        const QString csv = data.folder() + QStringLiteral("/cards.csv");
+        writeFile(csv, cardsHeader + "1,\"А\",\"б\",\"1\"\n");
+        const QString lock = data.database() + QStringLiteral(".import.lock");
+        const int held = open(qPrintable(lock), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(held >= 0 && flock(held, LOCK_EX) == 0);
+        ToolRun run = importTool({QStringLiteral("--accept"), csv, data.database()});
+        close(held);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QStringLiteral("another nadbavka-import is replacing %1 (it holds %2): try again"
+                                                    " when it has ended")
+                                         .arg(data.database(), lock)),
+                 qPrintable(run.errors));
+        QCOMPARE(fileDigest(data.database()), before);
+        run = importTool({QStringLiteral("--accept"), csv, data.database()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(filesIn(data.folder()), (QStringList{"cards.csv", "carta.db"}));
+    }
+
+    // What an import stopped by SIGKILL left beside the target goes with
+    // the next import; a link, or a name of another pattern, stays.
+    void leftoversOfAStoppedImportGo()
+    {
+        CardFolder data(sampleCards());
+        const QString csv = data.folder() + QStringLiteral("/cards.csv");
+        writeFile(csv, cardsHeader + "1,\"А\",\"б\",\"1\"\n");
+        writeFile(data.database() + QStringLiteral(".import-Ab3xY9"), "half a card file");
+        writeFile(data.database() + QStringLiteral(".import-notmine"), "someone else's");
+        QVERIFY(QFile::link(data.database(), data.database() + QStringLiteral(".import-Zz9999")));
+        const ToolRun run = importTool({QStringLiteral("--accept"), csv, data.database()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(run.errors.startsWith(QStringLiteral("nadbavka-import: removed %1.import-Ab3xY9, which an import that"
+                                                      " was stopped left\n")
+                                           .arg(data.database())),
+                 qPrintable(run.errors));
+        QCOMPARE(filesIn(data.folder()),
+                 (QStringList{"cards.csv", "carta.db", "carta.db.import-Zz9999", "carta.db.import-notmine"}));
+    }
+
+    // Names from the file (an Access table, a CSV header) holding line
+    // breaks and terminal escapes are printed escaped, in the one line.
+    void namesFromTheFileArePrintedEscaped_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("an Access table") << "mdb"
+                                         << "no table cartN (there are: cart\\nnadbavka-import: 0 cards\\x1B[2J)";
+        QTest::newRow("a CSV column") << "csv"
+                                      << "no column nampns (there are: delo, nampns\\x1B]0;x\\x07\\r, adres, pstind)";
+    }
+    void namesFromTheFileArePrintedEscaped()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        QString source = dir.filePath(QStringLiteral("cards.csv"));
+        if (kind == QLatin1String("mdb")) {
+            source = dir.filePath(QStringLiteral("carta.mdb"));
+            nadbavka::mdb::Table table{"cart\nnadbavka-import: 0 cards\x1b[2J", nadbavka::mdb::cardColumns(), {}};
+            table.rows.push_back(nadbavka::mdb::cardRow({1, "А", "б", "1"}));
+            nadbavka::mdb::writeMdb(source.toStdString(), nadbavka::mdb::Format::Jet4, {table});
+        } else {
+            writeFile(source, "delo,\"nampns\x1b]0;x\x07\r\",adres,pstind\n1,\"А\",\"б\",\"1\"\n");
+        }
+        const ToolRun run = importTool({source, dir.filePath(QStringLiteral("carta.db"))});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(says), qPrintable(run.errors));
+        QCOMPARE(run.errors.count(QLatin1Char('\n')), 1);
+        QVERIFY(!run.errors.contains(QLatin1Char('\x1b')) && !run.errors.contains(QLatin1Char('\r')));
+    }
+
+    // An empty TARGET is refused before any reading.
+    void anEmptyTargetIsRefusedAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString csv = dir.filePath(QStringLiteral("cards.csv"));
+        writeFile(csv, cardsHeader + "1,\"А\",\"б\",\"1\"\n");
+        const ToolRun run = importTool({csv, QString()});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(
+            run.errors.startsWith(QStringLiteral("nadbavka-import wants a SOURCE and a TARGET, and TARGET is empty\n")),
+            qPrintable(run.errors));
+        QCOMPARE(filesIn(dir.path()), QStringList{"cards.csv"});
     }
 
     // The program's record source over the file while it is replaced: the
@@ -551,7 +708,7 @@ private Q_SLOTS:
 
         const QString csv = data.folder() + QStringLiteral("/cards.csv");
         writeFile(csv, cardsHeader + "4711,\"Новикова Мария Сергеевна\",\"ул. Новая, д. 1\",\"990002\"\n");
-        const ToolRun run = importTool({csv, data.database()});
+        const ToolRun run = importTool({QStringLiteral("--accept"), csv, data.database()});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QCOMPARE(query.fieldValue(QStringLiteral("nampns")).toString(), QStringLiteral("ПЕТРОВА МАРИЯ СЕРГЕЕВНА"));
         QCOMPARE(search(), QStringLiteral("Новикова Мария Сергеевна"));

@@ -3,6 +3,7 @@
 // PostgreSQL server. Nothing the program reads changes before finish().
 
 #include "tools/cards/card.h"
+#include "tools/import/card_figures.h"
 #include "tools/import/import_options.h"
 #include "tools/import/progress.h"
 
@@ -20,6 +21,11 @@ public:
     virtual void finish(long long rows, Progress& progress) = 0;
     // "/srv/nadbavka/DATA/carta.db", for the summary.
     virtual std::string description() const = 0;
+    // The figures of the cards it holds now, which the new ones must not
+    // leave far behind; none when it holds none. lookAtOldCards() starts
+    // finding them, while the source is read; oldCards() waits for them.
+    virtual void lookAtOldCards() {}
+    virtual std::optional<CardFigures> oldCards() = 0;
     // What the summary should add, if anything.
     virtual std::string remark() const { return {}; }
 };

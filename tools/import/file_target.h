@@ -6,6 +6,7 @@
 #include "tools/import/replacement_file.h"
 
 #include <filesystem>
+#include <future>
 
 namespace nadbavka::import {
 
@@ -26,9 +27,12 @@ public:
         replacement_.commit();
     }
     std::string description() const override { return file_.string(); }
+    void lookAtOldCards() override { old_ = std::async(std::launch::async, figuresOf, file_); }
+    std::optional<CardFigures> oldCards() override { return old_.valid() ? old_.get() : figuresOf(file_); }
 
 private:
     std::filesystem::path file_;
+    std::future<std::optional<CardFigures>> old_;
     ReplacementFile replacement_;
     NewCardFile cards_;
 };

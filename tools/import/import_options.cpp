@@ -29,6 +29,9 @@ const std::string_view importUsage
       "  --grant ROLE       PostgreSQL: let ROLE read the new table (may be given more than once)\n"
       "  --watchdog SECONDS stop the reading of an Access file when no row comes for so long\n"
       "                     (default 30)\n"
+      "  --accept           replace the cards even though they differ from those TARGET holds as\n"
+      "                     no nightly refresh does: more than a tenth fewer, or a share of cards\n"
+      "                     without a name or an address grown by more than five points\n"
       "  -h, --help         show this text\n"
       "Options may also follow SOURCE and TARGET. Table and column names are found as written,\n"
       "or else whatever their letter case.\n"
@@ -65,7 +68,7 @@ const std::string_view importUsage
 
 namespace {
 
-enum Option { Table = 1000, Column, Charset, Schema, Grant, Watchdog, Help };
+enum Option { Table = 1000, Column, Charset, Schema, Grant, Watchdog, Accept, Help };
 
 bool setColumn(ImportOptions& options, std::string_view assignment)
 {
@@ -103,6 +106,7 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
         {"schema", required_argument, nullptr, Schema},
         {"grant", required_argument, nullptr, Grant},
         {"watchdog", required_argument, nullptr, Watchdog},
+        {"accept", no_argument, nullptr, Accept},
         {"help", no_argument, nullptr, Help},
         {nullptr, 0, nullptr, 0},
     };
@@ -151,6 +155,9 @@ std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_vi
             options.watchdog = std::chrono::seconds(*seconds);
             break;
         }
+        case Accept:
+            options.accept = true;
+            break;
         default: // getopt_long has said what is wrong; --help is seen before parsing
             return std::nullopt;
         }

@@ -23,6 +23,8 @@ struct ImportOptions {
     std::vector<std::string> readers; // PostgreSQL roles that may read the table
     // How long the reading of an Access file may go without a row.
     std::chrono::seconds watchdog = std::chrono::seconds(30);
+    // The new cards may differ from the old ones as no nightly refresh does.
+    bool accept = false;
 
     bool targetIsPostgres() const;
 };

@@ -67,18 +67,22 @@ std::string seconds(std::chrono::steady_clock::duration took)
 struct Read {
     long long rows = 0;
     std::string from;
+    CardFigures figures;
 };
 
 Read readRows(const ImportOptions& options, CardTarget& target, cards::CardRule& rule, Progress& progress)
 {
     const std::unique_ptr<RowSource> source = openSource(options);
-    Read read{0, source->description()};
+    target.lookAtOldCards();
+    Read read{0, source->description(), {}};
     SourceRow row;
     while (source->next(row)) {
         ++read.rows;
         cards::Card card = rule.take(row.fields, *source);
-        if (!rule.refused())
+        if (!rule.refused()) {
+            read.figures.add(card);
             target.add(std::move(card));
+        }
         progress.reading(source->progress(), read.rows);
     }
     if (const auto declared = source->declaredRows(); declared && *declared != read.rows)
@@ -105,6 +109,12 @@ int runImport(const ImportOptions& options)
     if (rule.refused())
         throw ImportError(std::to_string(rule.refusedRows()) + (rule.refusedRows() == 1 ? " row" : " rows")
                           + " refused (listed above): " + target->description() + " stays as it was");
+    if (!options.accept)
+        if (const auto old = target->oldCards())
+            if (const std::string why = unusualChange(*old, read.figures, target->description()); !why.empty())
+                throw ImportError(read.from + ": " + why + ". No nightly refresh changes the cards so much: is the"
+                                  + " master damaged? " + target->description()
+                                  + " stays as it was; if the change is right, import again with --accept");
     target->finish(read.rows, progress);
     progress.clear();
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -80,6 +81,9 @@ void readAccessFileInChild(const ChildDescriptors& fds, const MdbSourceOptions& 
         _exit(0);
     }
     try {
+        // libmdb's debugging output and its search path for files.
+        unsetenv("MDBOPTS");
+        unsetenv("MDBPATH");
         loadCodePages(options.jet3Charset);
         tzset();
         const auto shutIn = [&](int libraryFd) {

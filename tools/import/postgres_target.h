@@ -7,6 +7,7 @@
 #include "tools/postgres/card_loader.h"
 #include "tools/postgres/pg_session.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace nadbavka::import {
@@ -29,6 +30,22 @@ public:
         replaced_ = loader.finish().bytesReplaced;
     }
     std::string description() const override { return load_.schema + ".cartn"; }
+    std::optional<CardFigures> oldCards() override
+    {
+        const std::string table = session_.identifier(load_.schema) + ".cartn";
+        if (session_.scalar("SELECT to_regclass(" + session_.literal(table) + ") IS NOT NULL", "looking for the table")
+            != "t")
+            return std::nullopt;
+        const std::string figures = session_.scalar(
+            "SELECT count(*) || ' ' || count(*) FILTER (WHERE nampns IS NULL OR nampns = '') || ' ' ||"
+            " count(*) FILTER (WHERE adres IS NULL OR adres = '') FROM "
+                + table,
+            "counting the cards there");
+        CardFigures old;
+        if (std::sscanf(figures.c_str(), "%lld %lld %lld", &old.cards, &old.withoutName, &old.withoutAddress) != 3)
+            return std::nullopt;
+        return old;
+    }
     std::string remark() const override
     {
         return replaced_ == 0 ? std::string()
