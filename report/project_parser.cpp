@@ -170,6 +170,10 @@ private:
         project_.pdfName = attrs.text("pdf-name");
         if (const QString problem = FileNamePattern::problem(project_.pdfName); !problem.isEmpty())
             attrs.failAt("pdf-name", problem);
+        if (FileNamePattern::parameters(project_.pdfName).size() > ProjectLimits::maxFileNamePlaceholders)
+            attrs.failAt("pdf-name",
+                         QStringLiteral("more than %1 placeholders in the file name")
+                             .arg(ProjectLimits::maxFileNamePlaceholders));
         while (readChild()) {
             if (element() != QLatin1String("report"))
                 failUnexpected(QStringLiteral("project"));
@@ -551,6 +555,58 @@ private:
     int itemCount_ = 0;
 };
 
+// Where a byte stands, as an editor counts lines and columns: the columns
+// in characters of UTF-8 (a single-byte encoding counts alike, near enough).
+SourcePos bytePosition(const QByteArray& bytes, qsizetype at)
+{
+    qint64 line = 1;
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < at; ++i)
+        if (bytes[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    qint64 column = 1;
+    for (qsizetype i = lineStart; i < at; ++i)
+        column += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+    return {line, column};
+}
+
+// A start tag with more attributes than any element takes is refused at
+// its '<', from a look at the bytes alone: '=' outside quotes within a tag.
+// Comments, CDATA sections and declarations are passed over; the reader
+// judges them later. The bytes may be UTF-8, a single-byte encoding or
+// UTF-16: the characters looked for are ASCII in each.
+void refuseCrowdedTags(const QByteArray& bytes)
+{
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (bytes[i] != '<')
+            continue;
+        const qsizetype tag = i;
+        char quote = 0;
+        int attributes = 0;
+        for (++i; i < n; ++i) {
+            const char c = bytes[i];
+            if (quote) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                ++attributes;
+            } else if (c == '>' || c == '<' || c == '!' || c == '?') {
+                break; // the end of the tag, or no start tag at all
+            }
+        }
+        if (attributes > ProjectLimits::maxAttributes)
+            throw ProjectSyntaxError(
+                bytePosition(bytes, tag),
+                QStringLiteral("an element with more than %1 attributes").arg(ProjectLimits::maxAttributes));
+        if (i < n && bytes[i] == '<')
+            --i;
+    }
+}
+
 #undef REPORT_TEXT_ATTRIBUTES
 #undef REPORT_FLOW_ATTRIBUTES
 #undef REPORT_BOX_ATTRIBUTES
@@ -563,6 +619,7 @@ Project parseProject(const QByteArray& bytes, const QString& baseDir)
     if (bytes.size() > ProjectLimits::maxBytes) {
         throw ProjectSyntaxError({}, QStringLiteral("the file is larger than %1 bytes").arg(ProjectLimits::maxBytes));
     }
+    refuseCrowdedTags(bytes);
     return Parser(bytes, baseDir).run();
 }
 

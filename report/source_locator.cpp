@@ -151,11 +151,18 @@ QString SourceLocator::declaredEncoding() const
 
 qint64 SourceLocator::tagStartOffset(qint64 tagEnd) const
 {
+    // Asked again and again for one tag (each of its attributes, each
+    // placeholder of a file name): the search back over a long tag is made
+    // once.
+    if (tagEnd == lastTagEnd_)
+        return lastTagStart_;
     // A start tag holds no '<' but its first: attribute values may not.
     const QString& s = text();
     const qsizetype from = std::min<qsizetype>(tagEnd, s.size()) - 1;
     const qsizetype found = from >= 0 ? s.lastIndexOf(u'<', from) : -1;
-    return found >= 0 ? found : tagEnd;
+    lastTagEnd_ = tagEnd;
+    lastTagStart_ = found >= 0 ? found : tagEnd;
+    return lastTagStart_;
 }
 
 SourcePos SourceLocator::tagStart(qint64 tagEnd) const

@@ -56,6 +56,8 @@ private:
     const QXmlStreamReader& reader_;
     mutable std::optional<QString> text_;
     mutable std::vector<qint64> lineStarts_;
+    mutable qint64 lastTagEnd_ = -1;
+    mutable qint64 lastTagStart_ = 0;
 };
 
 } // namespace report

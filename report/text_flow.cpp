@@ -42,30 +42,62 @@ QStringView withoutTrailingBlanks(QStringView line)
     return line.left(end);
 }
 
+// Qt lays out a word that must be broken anywhere in a time that grows
+// with the square of its length (a million characters: minutes). A
+// paragraph is therefore laid out this many characters at a time: every
+// line but the last of a part is kept, and the next part begins where that
+// last line began, so that the lines are the same as if it were laid out
+// whole.
+constexpr qsizetype longestLaidOut = 4096;
+
+// The lines of the paragraph's part from `from`, up to `longestLaidOut`
+// characters of it; gives where the part's lines end, at the paragraph's
+// end when the part reaches it.
+qsizetype breakPart(const QString& paragraph, qsizetype from, const QFont& font, const FlowOptions& options,
+                    bool firstPart, std::vector<FlowLine>& lines)
+{
+    // Without wrapping, a paragraph is one line, and cheap to lay out whole.
+    const bool last = !options.wrap || paragraph.size() - from <= longestLaidOut;
+    const QString part = paragraph.mid(from, last ? -1 : longestLaidOut);
+    QTextOption option;
+    option.setWrapMode(options.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    QTextLayout layout(part, font, &referenceDevice());
+    layout.setTextOption(option);
+    const double indent = std::min(options.style.indent, options.width);
+    const qreal width = toPixels(options.width);
+    std::vector<FlowLine> partLines;
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        const bool isFirst = firstPart && partLines.empty();
+        line.setLineWidth(std::max<qreal>(1.0, isFirst ? width - toPixels(indent) : width));
+        FlowLine out;
+        out.text = withoutTrailingBlanks(QStringView(part).mid(line.textStart(), line.textLength())).toString();
+        out.left = isFirst ? indent : 0.0;
+        out.justified = options.justify;
+        partLines.push_back(std::move(out));
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    // The part's last line may go on in the next part: it is laid out again there.
+    const bool carry = !last && partLines.size() > 1;
+    const qsizetype end = carry ? from + starts.back() : paragraph.size();
+    if (carry)
+        partLines.pop_back();
+    for (FlowLine& line : partLines)
+        lines.push_back(std::move(line));
+    return !last && !carry ? from + part.size() : end;
+}
+
 // The lines of one paragraph, without their places yet.
 void breakParagraph(const QString& paragraph, const QFont& font, const FlowOptions& options,
                     std::vector<FlowLine>& lines)
 {
-    QTextOption option;
-    option.setWrapMode(options.wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    QTextLayout layout(paragraph, font, &referenceDevice());
-    layout.setTextOption(option);
-    const double indent = std::min(options.style.indent, options.width);
-    const qreal width = toPixels(options.width);
     const std::size_t first = lines.size();
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        const bool isFirst = lines.size() == first;
-        line.setLineWidth(std::max<qreal>(1.0, isFirst ? width - toPixels(indent) : width));
-        FlowLine out;
-        out.text = withoutTrailingBlanks(QStringView(paragraph).mid(line.textStart(), line.textLength())).toString();
-        out.left = isFirst ? indent : 0.0;
-        out.justified = options.justify;
-        lines.push_back(std::move(out));
-    }
-    layout.endLayout();
+    for (qsizetype from = 0; from < paragraph.size();)
+        from = breakPart(paragraph, from, font, options, from == 0, lines);
     if (lines.size() == first)
-        lines.push_back({QString(), indent, 0.0, false});
+        lines.push_back({QString(), std::min(options.style.indent, options.width), 0.0, false});
     lines.back().justified = false;
 }
 

@@ -143,6 +143,7 @@ private Q_SLOTS:
     void warnsOfItemsPastTheRightMargin_data();
     void warnsOfItemsPastTheRightMargin();
     void notesAFontThatIsNotInstalled();
+    void rendersAWordLongerThanAnyLine();
     void rendersASampleLetter();
     void writesOverNothingButAPdf();
     void commandLineMistakes_data();
@@ -188,6 +189,18 @@ void TestReportTool::errorsAreWhereTheyStand_data()
             + ": error: the letter window provides no connection \"con\" (only \"Con\"): no letter would print; did "
               "you mean \"Con\"?";
     QTest::newRow("no file") << QByteArray() << "p.rav: error: the file does not exist";
+    // Refused before the slow step: the XML reader's time grows with the
+    // square of an element's attributes, the check's with the placeholders.
+    QByteArray crowded = head + "<text y=\"5\"";
+    for (int i = 0; i < 50000; ++i)
+        crowded += " a" + QByteArray::number(i) + "=\"0\"";
+    QTest::newRow("50,000 attributes on one element")
+        << crowded + ">x</text>\n" + tail << "p.rav:5:1: error: an element with more than 64 attributes";
+    const QByteArray placeholders
+        = shippedWith("pdf-name=\"48-{delo} {nampns:1}\"", "pdf-name=\"" + QByteArray("{delo}").repeated(22500) + '"');
+    QTest::newRow("22,500 placeholders in the file name") << placeholders
+                                                          << "p.rav:" + positionOf(placeholders, "pdf-name=")
+            + ": error: <project>: more than 100 placeholders in the file name";
 }
 
 // Like a compiler's: FILE:LINE:COLUMN, counted from 1, at the attribute at
@@ -204,6 +217,25 @@ void TestReportTool::errorsAreWhereTheyStand()
     QVERIFY2(run.out.startsWith(finding), qPrintable(run.out));
     QVERIFY2(run.out.endsWith(QStringLiteral("p.rav: 1 error, 0 warnings\n")), qPrintable(run.out));
     QVERIFY(!QFile::exists(place.work(QStringLiteral("p.pdf"))));
+}
+
+// A word of 250,000 letters that must be broken anywhere, in a text that
+// grows: laid out a part at a time, it renders as any other text does.
+void TestReportTool::rendersAWordLongerThanAnyLine()
+{
+    const Workplace place;
+    const QByteArray nampns = "<param name=\"nampns\" x=\"100\" y=\"0\" width=\"75\" height=\"6\" wrap=\"true\" "
+                              "grow=\"true\" font-size=\"13\"/>";
+    writeFile(place.work(QStringLiteral("p.rav")),
+              shippedWith(nampns,
+                          nampns
+                              + "\n<text x=\"10\" y=\"0\" width=\"75\" height=\"6\" wrap=\"true\" "
+                                "grow=\"true\">"
+                              + QByteArray(250000, 'x') + "</text>"));
+    const Run run = place.run({QStringLiteral("p.rav"), QStringLiteral("--pdf"), QStringLiteral("p.pdf")});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("p.rav: 0 errors")), qPrintable(run.out));
+    QVERIFY(pdfText(place.work(QStringLiteral("p.pdf"))).contains(QStringLiteral("xxxxxxxxxx")));
 }
 
 // A misspelt parameter, field or name of the PDF's pattern loads without

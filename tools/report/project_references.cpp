@@ -28,11 +28,9 @@ std::vector<Reference> projectReferences(const QByteArray& bytes, const QString&
             continue;
         if (element == u"project") {
             const QString pattern = xml.attributes().value(QLatin1String("pdf-name")).toString();
+            const report::SourcePos at = source.attribute(source.offset(), QStringLiteral("pdf-name"));
             for (const QString& name : report::FileNamePattern::parameters(pattern))
-                found.push_back({Reference::Kind::FileNameParameter,
-                                 name,
-                                 {},
-                                 source.attribute(source.offset(), QStringLiteral("pdf-name"))});
+                found.push_back({Reference::Kind::FileNameParameter, name, {}, at});
         } else if (element == u"report") {
             inReport = xml.attributes().value(QLatin1String("name")) == reportName;
         } else if (!inReport) {
