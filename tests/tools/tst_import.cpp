@@ -644,30 +644,44 @@ private Q_SLOTS:
                  (QStringList{"cards.csv", "carta.db", "carta.db.import-Zz9999", "carta.db.import-notmine"}));
     }
 
-    // Names from the file (an Access table, a CSV header) holding line
-    // breaks and terminal escapes are printed escaped, in the one line.
-    void namesFromTheFileArePrintedEscaped_data()
+    // Names from the file (an Access table, a CSV header) as the messages
+    // show them: line breaks and terminal escapes escaped, in the one line;
+    // a name that only looks like the one wanted, with the letters of
+    // another script that make it differ.
+    void namesFromTheFileInMessages_data()
     {
         QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("name"); // of the table, or the header's second column
         QTest::addColumn<QString>("says");
-        QTest::newRow("an Access table") << "mdb"
-                                         << "no table cartN (there are: cart\\nnadbavka-import: 0 cards\\x1B[2J)";
-        QTest::newRow("a CSV column") << "csv"
-                                      << "no column nampns (there are: delo, nampns\\x1B]0;x\\x07\\r, adres, pstind)";
+        QTest::newRow("an Access table, escapes")
+            << "mdb" << QByteArray("cart\nnadbavka-import: 0 cards\x1b[2J")
+            << "no table cartN (there are: cart\\nnadbavka-import: 0 cards\\x1B[2J)";
+        QTest::newRow("a CSV column, escapes")
+            << "csv" << QByteArray("\"nampns\x1b]0;x\x07\r\"")
+            << "no column nampns (there are: delo, nampns\\x1B]0;x\\x07\\r, adres, pstind)";
+        QTest::newRow("an Access table with a Cyrillic с")
+            << "mdb" << QByteArray("сartN")
+            << "no table cartN (there are: сartN); сartN is written with letters of another script: U+0441 CYRILLIC "
+               "SMALL LETTER ES for c";
+        QTest::newRow("a CSV column with a Cyrillic а, in capitals")
+            << "csv" << QByteArray("NАMPNS")
+            << "no column nampns (there are: delo, NАMPNS, adres, pstind); NАMPNS is written with letters of another "
+               "script: U+0410 CYRILLIC CAPITAL LETTER A for a";
     }
-    void namesFromTheFileArePrintedEscaped()
+    void namesFromTheFileInMessages()
     {
         QFETCH(QString, kind);
+        QFETCH(QByteArray, name);
         QFETCH(QString, says);
         QTemporaryDir dir;
         QString source = dir.filePath(QStringLiteral("cards.csv"));
         if (kind == QLatin1String("mdb")) {
             source = dir.filePath(QStringLiteral("carta.mdb"));
-            nadbavka::mdb::Table table{"cart\nnadbavka-import: 0 cards\x1b[2J", nadbavka::mdb::cardColumns(), {}};
+            nadbavka::mdb::Table table{name.toStdString(), nadbavka::mdb::cardColumns(), {}};
             table.rows.push_back(nadbavka::mdb::cardRow({1, "А", "б", "1"}));
             nadbavka::mdb::writeMdb(source.toStdString(), nadbavka::mdb::Format::Jet4, {table});
         } else {
-            writeFile(source, "delo,\"nampns\x1b]0;x\x07\r\",adres,pstind\n1,\"А\",\"б\",\"1\"\n");
+            writeFile(source, "delo," + name + ",adres,pstind\n1,\"А\",\"б\",\"1\"\n");
         }
         const ToolRun run = importTool({source, dir.filePath(QStringLiteral("carta.db"))});
         QCOMPARE(run.exitCode, 1);
