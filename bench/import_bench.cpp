@@ -1,12 +1,14 @@
 // nadbavka-import on a million cards, as whole processes: from a CSV file
 // as mdb-export writes it, from a Jet 4 and a Jet 3 Access file, each
 // beside its floor in the same run. The floor is the same work done with
-// the stock tools, the way the README once did it by hand: mdb-export
-// reads the Access file (through the same libmdb), and the sqlite3 shell
-// makes the table from the CSV file, builds the two indexes and runs
-// PRAGMA integrity_check on the file (mapped, as the tool does). The
-// largest Access file the writer can make (Jet 4 ends at 2 GB: ten
-// million cards) runs only when NADBAVKA_BENCH_IMPORT_LARGEST=1 (about ten
+// the stock tools, the way the README once did it by hand: for a CSV file
+// the sqlite3 shell makes the table from it, builds the two indexes and
+// runs PRAGMA integrity_check on the file (mapped); for an Access file the
+// same, in one pipeline from mdb-export (through the same libmdb), which
+// reads while the shell writes. Peak memory is that of the largest process
+// of each (ours: the tool, or the child that reads the Access file). The
+// largest Access file the writer can make (Jet 4 ends at 2 GB: ten million
+// cards) runs only when NADBAVKA_BENCH_IMPORT_LARGEST=1 (about ten
 // minutes, 6 GB of disk).
 
 #include "child_process.h"
@@ -19,6 +21,7 @@
 #include <QString>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -89,7 +92,8 @@ QString csvFile(int cards)
     return path;
 }
 
-// The stock sqlite3 shell doing to a new file what the tool does to its own.
+// The stock sqlite3 shell doing to a new file what the tool does to its
+// own, from a CSV file or, with "/dev/stdin", from a pipe.
 QString sqliteFloor(const QString& csv, const QString& database)
 {
     QStringList statements{QStringLiteral("PRAGMA mmap_size=2147418112"),
@@ -99,10 +103,17 @@ QString sqliteFloor(const QString& csv, const QString& database)
     for (const std::string_view index : nadbavka::cards::createCardIndexes)
         statements << QString::fromLatin1(index.data(), static_cast<qsizetype>(index.size()));
     statements << QStringLiteral("PRAGMA integrity_check");
-    QString command = QStringLiteral("rm -f %1 && sqlite3 %1").arg(quoted(database));
+    QString command = QStringLiteral("sqlite3 %1").arg(quoted(database));
     for (const QString& statement : statements)
         command += QLatin1Char(' ') + quoted(statement);
-    return command + QStringLiteral(" >/dev/null");
+    return QStringLiteral("rm -f %1 && ").arg(quoted(database)) + command + QStringLiteral(" >/dev/null");
+}
+
+QString pipelineFloor(const QString& mdb, const QString& database)
+{
+    return QStringLiteral("mdb-export %1 cartN | ").arg(quoted(mdb))
+        + sqliteFloor(QStringLiteral("/dev/stdin"), database)
+              .replace(QStringLiteral("rm -f %1 && ").arg(quoted(database)), QString());
 }
 
 void add(const std::string& name, const QString& key, const std::vector<std::string>& command, int iterations)
@@ -130,8 +141,9 @@ void registerSize(int cards, int iterations, bool jet3)
         const QString mdb = accessFile(qPrintable(format), cards);
         add(label + text(format) + "/ours", QStringLiteral("%1%2|ours").arg(format, n),
             {text(tool), text(mdb), text(target)}, iterations);
-        add(label + text(format) + "/mdb-export", QStringLiteral("%1%2|export").arg(format, n),
-            shell(QStringLiteral("mdb-export %1 cartN >/dev/null").arg(quoted(mdb))), iterations);
+        const QString floorFile = file(QStringLiteral("pipeline-%1.db").arg(n));
+        add(label + text(format) + "/mdb-export | sqlite3", QStringLiteral("%1%2|pipeline").arg(format, n),
+            shell(QStringLiteral("rm -f %1 && ").arg(quoted(floorFile)) + pipelineFloor(mdb, floorFile)), iterations);
     }
 }
 
@@ -142,13 +154,16 @@ void registerAll()
         registerSize(largestMeasured, 1, false);
 }
 
-void line(const QString& what, double ours, double floor, double peak, double floorPeak)
+void line(const QString& what, double ours, double floor, double peak, double floorPeak, double timeTarget)
 {
     if (ours < 0 || floor <= 0)
         return; // not run this time
-    const bool met = ours <= 1.2 * floor;
-    std::printf("%-30s %9.1f %9.1f %7.2f %10.0f %10.0f  %s\n", qPrintable(what), ours / 1000, floor / 1000,
-                ours / floor, peak, floorPeak, met ? "met (<= 1.2x floor)" : "MISSED (<= 1.2x floor)");
+    const bool fast = ours <= timeTarget * floor;
+    const bool small = peak <= 100;
+    std::printf("%-24s %8.1f %8.1f %6.2f %9.0f %9.0f  %s, %s\n", qPrintable(what), ours / 1000, floor / 1000,
+                ours / floor, peak, floorPeak,
+                qPrintable(QStringLiteral("%1 (<= %2x)").arg(QLatin1String(fast ? "met" : "MISSED")).arg(timeTarget)),
+                small ? "met (<= 100 MiB)" : "MISSED (<= 100 MiB)");
 }
 
 void printSummary()
@@ -156,25 +171,26 @@ void printSummary()
     const Results& r = Results::instance();
     const auto ms = [&](const QString& key) { return r.medianMs(key); };
     const auto mib = [&](const QString& key) { return r.medianMs(key + QStringLiteral("|peak")); };
-    std::printf("\n%-30s %9s %9s %7s %10s %10s  %s\n", "import into carta.db", "ours s", "floor s", "ratio", "ours MiB",
-                "floor MiB", "target");
+    double load[3] = {};
+    getloadavg(load, 3);
+    std::printf("\n%-24s %8s %8s %6s %9s %9s  %s\n", "import into carta.db", "ours s", "floor s", "ratio", "ours MiB",
+                "floor MiB", "targets: time, peak memory");
     for (const int cards : {cardsMeasured, largestMeasured}) {
         const QString n = QString::number(cards);
-        const double sqlite = ms(QStringLiteral("csv%1|floor").arg(n));
-        line(QStringLiteral("%1 cards, CSV").arg(n), ms(QStringLiteral("csv%1|ours").arg(n)), sqlite,
-             mib(QStringLiteral("csv%1|ours").arg(n)), mib(QStringLiteral("csv%1|floor").arg(n)));
+        line(QStringLiteral("%1 cards, CSV").arg(n), ms(QStringLiteral("csv%1|ours").arg(n)),
+             ms(QStringLiteral("csv%1|floor").arg(n)), mib(QStringLiteral("csv%1|ours").arg(n)),
+             mib(QStringLiteral("csv%1|floor").arg(n)), 1.2);
         for (const char* format : {"jet4", "jet3"}) {
             const QString key = QLatin1String(format) + n;
-            const double exporter = ms(key + QStringLiteral("|export"));
-            if (exporter > 0)
-                line(QStringLiteral("%1 cards, %2").arg(n, QLatin1String(format)), ms(key + QStringLiteral("|ours")),
-                     exporter + sqlite, mib(key + QStringLiteral("|ours")),
-                     std::max(mib(key + QStringLiteral("|export")), mib(QStringLiteral("csv%1|floor").arg(n))));
+            line(QStringLiteral("%1 cards, %2").arg(n, QLatin1String(format)), ms(key + QStringLiteral("|ours")),
+                 ms(key + QStringLiteral("|pipeline")), mib(key + QStringLiteral("|ours")),
+                 mib(key + QStringLiteral("|pipeline")), 1.0);
         }
     }
-    std::printf("floor: the sqlite3 shell making the same file from the CSV file (table, .import, both indexes,\n"
-                "integrity_check), and for an Access file mdb-export reading it first; peak memory counts\n"
-                "the file's pages mapped for integrity_check\n");
+    std::printf("floor: for CSV the sqlite3 shell making the same file from it (table, .import, both indexes,\n"
+                "integrity_check on the mapped file); for an Access file the same from mdb-export through a pipe.\n"
+                "Peak memory: the largest process of each. Load average at the end: %.2f %.2f %.2f\n",
+                load[0], load[1], load[2]);
 }
 
 } // namespace

@@ -35,7 +35,8 @@ private:
 };
 
 // Opens the finished file read-only, as the program does, and throws
-// ImportError unless PRAGMA integrity_check says ok, cartN holds `cards`
+// ImportError unless PRAGMA quick_check says ok, each index holds an entry
+// for each row of cartN with its values and no other, cartN holds `cards`
 // rows and the file is in rollback-journal mode.
 void checkCardFile(const std::filesystem::path& file, long long cards);
 
