@@ -250,6 +250,11 @@ void ContainedMdbSource::ended()
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU)
         stop("libmdb took more than " + std::to_string(cpuSeconds_)
              + " s of processor time reading the file, and was stopped");
+    // glib ends a process with SIGTRAP when it cannot have the memory it
+    // asks for, and may not be able to say so first.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGTRAP)
+        stop("glib stopped libmdb on the file (SIGTRAP): most often it asked for more than the " + mib(limits_.memory)
+             + " of memory it may have" + saying);
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGSYS)
         stop("libmdb tried to do what reading a file never needs, and was stopped" + saying);
     if (WIFSIGNALED(status))

@@ -37,13 +37,27 @@ ssize_t StderrCapture::append(void* self, const char* bytes, std::size_t size)
         capture.text_.clear();
     capture.text_.append(bytes, std::min(size, kept - std::min(kept, capture.text_.size())));
     capture.written_ += size;
-    if (capture.copyTo_ >= 0 && capture.copiedSoFar_ < copied) {
-        const std::size_t part = std::min(size, copied - capture.copiedSoFar_);
-        capture.copiedSoFar_ += part;
-        if (::write(capture.copyTo_, bytes, part) < 0)
-            capture.copyTo_ = -1;
-    }
+    if (capture.copyTo_ >= 0)
+        for (std::size_t i = 0; i < size; ++i) {
+            if (bytes[i] == '\n')
+                capture.copyLine();
+            else if (capture.line_.size() < longestCopiedLine)
+                capture.line_.push_back(bytes[i]);
+        }
     return static_cast<ssize_t>(size);
+}
+
+void StderrCapture::copyLine()
+{
+    const std::string line = std::move(line_);
+    line_.clear();
+    if (copiedSoFar_.size() >= copiedLines
+        || std::find(copiedSoFar_.begin(), copiedSoFar_.end(), line) != copiedSoFar_.end())
+        return;
+    copiedSoFar_.push_back(line);
+    const std::string text = line + '\n';
+    if (::write(copyTo_, text.data(), text.size()) < 0)
+        copyTo_ = -1;
 }
 
 std::string StderrCapture::take()

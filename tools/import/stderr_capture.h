@@ -7,14 +7,18 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace nadbavka::import {
 
 class StderrCapture {
 public:
-    // From here on, stdio's stderr writes into this; the first bytes of it
-    // also go on to the descriptor `copyTo` (-1: none), which outlives a
-    // process that dies before it can say why.
+    // From here on, stdio's stderr writes into this; each distinct line of
+    // it, up to `copiedLines` of them, also goes on to the descriptor
+    // `copyTo` (-1: none), which outlives a process that dies before it can
+    // say why: the last words before such an end (glib's "failed to
+    // allocate") are rarely said before, a warning repeated a million
+    // times is passed on once.
     explicit StderrCapture(int copyTo = -1);
     ~StderrCapture(); // and back where it wrote before
     StderrCapture(const StderrCapture&) = delete;
@@ -27,10 +31,14 @@ public:
     std::string take();
 
     static constexpr std::size_t kept = 1024;
-    static constexpr std::size_t copied = 16 * 1024;
+    static constexpr std::size_t copiedLines = 64;
+    static constexpr std::size_t longestCopiedLine = 256;
+    // At most what the copy may hold: less than a pipe takes unread.
+    static constexpr std::size_t copied = copiedLines * (longestCopiedLine + 1);
 
 private:
     static ssize_t append(void* self, const char* bytes, std::size_t size);
+    void copyLine();
 
     std::FILE* saved_ = nullptr;
     std::FILE* capture_ = nullptr;
@@ -38,7 +46,8 @@ private:
     std::string text_; // at most `kept` bytes, from written_ - text_.size() on
     unsigned long long written_ = 0;
     unsigned long long taken_ = 0;
-    std::size_t copiedSoFar_ = 0;
+    std::string line_; // of what goes on to copyTo, up to its end
+    std::vector<std::string> copiedSoFar_;
 };
 
 } // namespace nadbavka::import
