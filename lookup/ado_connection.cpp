@@ -72,9 +72,9 @@ AdoConnection::~AdoConnection()
     close();
 }
 
-void AdoConnection::checkStatement(const QString& sql)
+void AdoConnection::checkStatement(const QString& statement, const QString& tail)
 {
-    checks_ << sql;
+    checks_.push_back({statement, tail});
 }
 
 void AdoConnection::runOnSqliteAs(const QString& statement, const QString& instead)
@@ -82,9 +82,16 @@ void AdoConnection::runOnSqliteAs(const QString& statement, const QString& inste
     onSqlite_.insert(statement, instead);
 }
 
+void AdoConnection::runOnPostgresAs(const QString& statement, const QString& instead, const QString& function,
+                                    const QString& otherwise)
+{
+    serverForms_.push_back({statement, instead, function, otherwise});
+}
+
 QString AdoConnection::statementText(const QString& statement) const
 {
-    return target_.engine == DatabaseTarget::Engine::Sqlite ? onSqlite_.value(statement, statement) : statement;
+    return target_.engine == DatabaseTarget::Engine::Sqlite ? onSqlite_.value(statement, statement)
+                                                            : onServer_.value(statement, statement);
 }
 
 void AdoConnection::addSqliteSetup(SqliteSetup setup)
@@ -256,12 +263,37 @@ QString AdoConnection::openPostgres(QSqlDatabase& db)
         return QStringLiteral("не удалось подключиться к базе данных %1: %2")
             .arg(target_.describe(), sqlErrorText(db.lastError()));
     watchServer();
+    return choosePostgresStatements(db);
+}
+
+// Each statement in the form that this server's schema offers. Asked at
+// every open: the table may have been loaded anew, by another loader,
+// since the last.
+QString AdoConnection::choosePostgresStatements(QSqlDatabase& db)
+{
+    onServer_.clear();
+    setupNotice_.clear();
+    for (const ServerForm& form : serverForms_) {
+        // The program's own text: in quotes, one round trip.
+        QSqlQuery probe(db);
+        QString function = form.function;
+        if (!probe.exec(QStringLiteral("SELECT to_regprocedure('%1') IS NOT NULL")
+                            .arg(function.replace(QLatin1Char('\''), QLatin1String("''"))))
+            || !probe.next())
+            return sqlErrorText(probe.lastError());
+        if (probe.value(0).toBool())
+            onServer_.insert(form.statement, form.instead);
+        else
+            setupNotice_
+                += (setupNotice_.isEmpty() ? QString() : QStringLiteral("; ")) + form.otherwise.arg(target_.describe());
+    }
     return {};
 }
 
 QString AdoConnection::checkStatements(QSqlDatabase& db)
 {
-    for (const QString& sql : std::as_const(checks_)) {
+    for (const Check& check : checks_) {
+        const QString sql = statementText(check.statement) + check.tail;
         QSqlQuery query(db);
         if (query.prepare(sql))
             continue;

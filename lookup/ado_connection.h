@@ -19,19 +19,28 @@ namespace lookup {
 // The connection to the pensioner database. It only ever reads: the
 // database is opened so that the engine itself refuses every write.
 // Statements registered with checkStatement() are prepared right after
-// each open, so a database without the expected table or columns is
-// reported at once, with the engine's own words.
+// each open, in the form the engine runs them, so a database without the
+// expected table or columns is reported at once, with the engine's own
+// words.
 class AdoConnection : public QObject {
     Q_OBJECT
 public:
     AdoConnection(const QString& componentName, const QString& connectionString, QObject* parent = nullptr);
     ~AdoConnection() override;
 
-    void checkStatement(const QString& sql);
+    // The statement's text on this engine, with `tail` after it.
+    void checkStatement(const QString& statement, const QString& tail = {});
 
     // On SQLite, run `instead` wherever a query's text is `statement`.
     void runOnSqliteAs(const QString& statement, const QString& instead);
-    // The text a query runs with on this connection's engine.
+    // On PostgreSQL, the same on a server whose search path finds the
+    // function `function` (its name and argument types); on one that does
+    // not, the statement as it stands, and `otherwise` is said once (%1
+    // names the database).
+    void runOnPostgresAs(const QString& statement, const QString& instead, const QString& function,
+                         const QString& otherwise);
+    // The text a query runs with on this connection's engine, as far as
+    // the last open found out.
     QString statementText(const QString& statement) const;
 
     // Work done on each SQLite database right after it opens, before the
@@ -88,6 +97,7 @@ private:
     QString openSqlite(QSqlDatabase& db);
     QString openPostgres(QSqlDatabase& db);
     QString checkStatements(QSqlDatabase& db);
+    QString choosePostgresStatements(QSqlDatabase& db);
     void reportSetupNotice();
     bool fileReplaced() const;
     std::chrono::milliseconds waitLength() const;
@@ -97,8 +107,20 @@ private:
     QString connectionString_;
     QString qtName_;
     DatabaseTarget target_;
-    QStringList checks_;
+    struct Check {
+        QString statement;
+        QString tail;
+    };
+    std::vector<Check> checks_;
     QHash<QString, QString> onSqlite_;
+    struct ServerForm {
+        QString statement;
+        QString instead;
+        QString function;
+        QString otherwise;
+    };
+    std::vector<ServerForm> serverForms_;
+    QHash<QString, QString> onServer_; // what the last open found
     std::vector<SqliteSetup> sqliteSetups_;
     std::vector<PrepareHook> prepareHooks_;
     QString setupNotice_;

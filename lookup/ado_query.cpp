@@ -43,7 +43,7 @@ AdoQuery::AdoQuery(AdoConnection& connection, const QString& componentName, cons
     : QObject(parent), connection_(connection), component_(componentName), sql_(sql), maxRecords_(maxRecords),
       parameters_(static_cast<size_t>(countMarkers(sql))), records_(new RecordSet(this))
 {
-    connection_.checkStatement(limitedSql());
+    connection_.checkStatement(sql_, limitClause());
 }
 
 void AdoQuery::setParameter(int position, const QVariant& value)
@@ -62,8 +62,12 @@ QVariant AdoQuery::parameter(int position) const
 // given, in the form the connection's engine runs it.
 QString AdoQuery::limitedSql() const
 {
-    const QString sql = connection_.statementText(sql_);
-    return maxRecords_ > 0 ? sql + QStringLiteral("\nLIMIT %1").arg(maxRecords_) : sql;
+    return connection_.statementText(sql_) + limitClause();
+}
+
+QString AdoQuery::limitClause() const
+{
+    return maxRecords_ > 0 ? QStringLiteral("\nLIMIT %1").arg(maxRecords_) : QString();
 }
 
 void AdoQuery::fail(const QString& text) const

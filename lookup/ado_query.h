@@ -53,6 +53,7 @@ Q_SIGNALS:
 private:
     [[noreturn]] void fail(const QString& text) const;
     QString limitedSql() const;
+    QString limitClause() const;
     void openConnection();
     QVariant boundValue(const QVariant& value) const;
     QString fetch(QStringList& columns, std::vector<RecordSet::Row>& rows);

@@ -45,11 +45,30 @@ QString sqlitePensionerQuerySql()
             .arg(QLatin1String(caseNumberFunction), latin1(common::cardtable::column(common::cardtable::Delo))));
 }
 
+// On a server, the table's loader gives the search as a function of the
+// two values and the row limit (tools/postgres/pg_card_schema.h), which
+// reads each side of the OR in name order and stops at the rows wanted.
+QString postgresPensionerQuerySql()
+{
+    using namespace common::cardtable;
+    return QStringLiteral("SELECT %1\nFROM %2(:PD,:PF,%3)\nORDER BY %4")
+        .arg(latin1(columnList(",")), QLatin1String(postgresSearchFunction))
+        .arg(pensionerRowLimit)
+        .arg(latin1(column(Nampns)));
+}
+
 void indexPensionerTable(AdoConnection& connection)
 {
     using namespace common::cardtable;
     serveThroughIndexes(connection, latin1(sqliteTableName), latin1(column(Nampns)), latin1(column(Delo)));
     connection.runOnSqliteAs(pensionerQuerySql(), sqlitePensionerQuerySql());
+    connection.runOnPostgresAs(
+        pensionerQuerySql(), postgresPensionerQuerySql(),
+        QStringLiteral("%1(integer,text,integer)").arg(QLatin1String(postgresSearchFunction)),
+        QStringLiteral(
+            "в базе данных %1 нет функции поиска %2, которую пишет nadbavka-load-postgres: поиск читает "
+            "таблицу cartn как есть и медленнее; загрузите таблицу заново (nadbavka-load-postgres --replace)")
+            .arg(QStringLiteral("%1"), QLatin1String(postgresSearchFunction)));
 }
 
 } // namespace lookup

@@ -12,6 +12,7 @@
 #include "tools/cards/card_generator.h"
 #include "tools/postgres/pg_session.h"
 
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -244,6 +245,157 @@ private Q_SLOTS:
         QCOMPARE(found, cards);
     }
 
+    // Every search through the program gives the first names in order that
+    // the table gives when it is read whole and sorted, on names that lie
+    // where a range could leave them out: in every letter case, Ё beside Е,
+    // decomposed, other scripts, a mark or a blank first, letters that
+    // lower case writes otherwise (İ, ẞ, Ω), the character that bounds the
+    // ranges, and no name at all.
+    void theSearchGivesWhatTheWholeTableGives()
+    {
+        const QStringList names{"Смирнов",
+                                "смирнов",
+                                "СМИРНОВА Анна",
+                                "Смирнов-Щедрин",
+                                "Смирнова",
+                                "Амирнов",
+                                "Ёлкин",
+                                "Елкин",
+                                "ёлка",
+                                "Е\u0308лкина",
+                                "И\u0306ванов",
+                                "Йорк",
+                                "Иванов",
+                                "Smirnov",
+                                "smith",
+                                "Σίσυφος",
+                                "σίσυφος",
+                                " Смирнов",
+                                "123",
+                                "С",
+                                "с",
+                                "",
+                                "\u0301Смирнов",
+                                "Смирнов\uFFFF",
+                                "Смирнов\uFFFFа",
+                                "Ǆukić",
+                                "ǆ",
+                                "İstanbul",
+                                "ẞ",
+                                "Straße",
+                                "Ω",
+                                "Ωмега",
+                                "Пётр\u00ADов",
+                                "Щ",
+                                "щщщ",
+                                "ю"};
+        std::vector<Card> cards;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            cards.push_back(
+                {.delo = 10 + static_cast<int>(i % 7), .nampns = names[i].toStdString(), .adres = "a", .pstind = "1"});
+        cards.push_back({.delo = 10, .nampns = std::nullopt, .adres = "a", .pstind = "1"});
+        nadbavka::cards::CardGenerator generator(11);
+        for (int i = 0; i < 300; ++i)
+            cards.push_back(generator.next());
+        PostgresCards data(cards);
+        lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+        lookup::indexPensionerTable(connection);
+        lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
+                               lookup::pensionerRowLimit);
+        const QStringList patterns{"SOS",       "%",     "%%",    "с%",       "С%",   "смирнов%", "смирнов",
+                                   "Смирнов-%", "ё%",    "е%",    "Е\u0308%", "ел%",  "й%",       "и%",
+                                   "_мирнов%",  "_%",    "__%",   "_",        "%нов", "%ов%",     "s%",
+                                   "SM%",       "σ%",    "ΣΊ%",   "ǆ%",       "d%",   "i%",       "İ%",
+                                   "ß%",        "ss%",   "stra%", "\u0301%",  "_ь%",  "%\uFFFF%", "смирнов\uFFFF%",
+                                   "щ%",        "ю%",    "я%",    "1%",       " %",   "Ω%",       "ω%",
+                                   "пётр%",     "_лкин%"};
+        for (const QString& pattern : patterns) {
+            for (const int pd : {0, 10, 31337}) {
+                query.setParameter(0, pd);
+                query.setParameter(1, pattern);
+                query.open();
+                QStringList found;
+                for (int row = 0; row < query.rowCount(); ++row)
+                    found << query.records()->value(row, 1).toString();
+                QString quoted = pattern;
+                quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+                const QStringList whole = tableRows(
+                    connection.database(),
+                    QStringLiteral("SELECT nampns FROM cartn WHERE delo = %1 OR nampns_fold(nampns::text) LIKE "
+                                   "nampns_fold('%2') ESCAPE '' ORDER BY nampns LIMIT 5")
+                        .arg(pd)
+                        .arg(quoted));
+                QVERIFY2(
+                    found == whole,
+                    qPrintable(QStringLiteral("%1, %2: %3 instead of %4")
+                                   .arg(pd)
+                                   .arg(pattern, found.join(QLatin1String(" | ")), whole.join(QLatin1String(" | ")))));
+            }
+        }
+    }
+
+    // A table that an older loader made, without the folded names and the
+    // search function: the program finds its cards with the plain query
+    // and says once why the search is slower; the loader replaces it, and
+    // the next session searches the new one through its function.
+    void aTableThatAnOlderLoaderMade()
+    {
+        PostgresCards data({});
+        data.asAdmin(
+            QString::fromUtf8(
+                "DROP TABLE cartn; DROP DOMAIN nampns_text CASCADE; "
+                "DROP FUNCTION nampns_fold, nampns_beginning, nampns_after_any_one, cartn_after_names, cartn_initials; "
+                "CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text "
+                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN normalize(t, NFC); "
+                "CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\"; "
+                "CREATE FUNCTION nampns_like(name nampns_text, pattern nampns_text) RETURNS boolean "
+                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE "
+                "  RETURN CASE WHEN pattern::text = '%' THEN octet_length(name::text) >= 0 "
+                "    ELSE translate(lower(nampns_nfc(name::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е') "
+                "      LIKE translate(lower(nampns_nfc(pattern::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е') ESCAPE '' "
+                "END; "
+                "CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like); "
+                "CREATE TABLE cartn (delo integer, nampns nampns_text, adres text, pstind text); "
+                "INSERT INTO cartn VALUES (1, 'Смирнов Иван', 'a', '1'), (2, 'Смирнова Ёлка', 'a', '1'), "
+                "  (3, 'Петров Пётр', 'a', '1'); "
+                "CREATE INDEX cartn_delo ON cartn (delo); "
+                "CREATE INDEX cartn_nampns_folded ON cartn "
+                "  ((translate(lower(nampns_nfc(nampns::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops); "
+                "GRANT SELECT ON cartn TO ")
+            + data.role());
+        const auto search = [&](const QString& pattern, QString* text) {
+            lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+            lookup::indexPensionerTable(connection);
+            lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
+                                   lookup::pensionerRowLimit);
+            query.setParameter(0, 3.0);
+            query.setParameter(1, pattern);
+            query.open();
+            *text = connection.statementText(lookup::pensionerQuerySql());
+            QStringList found;
+            for (int row = 0; row < query.rowCount(); ++row)
+                found << query.records()->value(row, 1).toString();
+            return found;
+        };
+        QString text;
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("ADOCon: в базе данных .* нет функции поиска "
+                                                               "cartn_search.*nadbavka-load-postgres --replace")));
+        QCOMPARE(search(QStringLiteral("смирнова ел%"), &text),
+                 (QStringList{QStringLiteral("Петров Пётр"), QStringLiteral("Смирнова Ёлка")}));
+        QCOMPARE(text, lookup::pensionerQuerySql());
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("carta.db"));
+        const std::vector<Card> cards{{.delo = 3, .nampns = "Смирнова Ёлка", .adres = "b", .pstind = "2"}};
+        nadbavka::cards::writeCardFile(file.toStdString(), cards);
+        const ToolRun run = loadTool({QStringLiteral("--from"), file, QStringLiteral("--schema"), data.role(),
+                                      QStringLiteral("--grant"), data.role(), QStringLiteral("--replace"), adminUri()});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(search(QStringLiteral("смирнова ел%"), &text), QStringList{QStringLiteral("Смирнова Ёлка")});
+        QCOMPARE(text, lookup::postgresPensionerQuerySql());
+    }
+
     // A database in another encoding than UTF-8 (WIN1251, where normalize()
     // refuses to run and no text holds a combining mark): the names arrive
     // whole and are found as in a UTF-8 one.
@@ -298,44 +450,45 @@ private Q_SLOTS:
             (QStringList{QStringLiteral("Ёжиков Пётр"), QStringLiteral("Ежов Иван"), QStringLiteral("Иванов Илья")}));
     }
 
-    // Through the program's own session, with table scans made as dear as
-    // the planner allows: the plan names the index that can answer.
+    // The plan of the program's query through its own session names the
+    // indexes that answer each part of it, and reads the table only for
+    // a pattern that begins with a wildcard.
     void eachSearchIsServedFromItsIndex_data()
     {
         QTest::addColumn<int>("pd");
         QTest::addColumn<QString>("pf");
-        QTest::addColumn<QStringList>("indexes");
-        QTest::newRow("case number") << 4711 << "SOS" << QStringList{"cartn_delo", "cartn_nampns_folded"};
-        QTest::newRow("a name beginning") << 0 << "смирнов%" << QStringList{"cartn_delo", "cartn_nampns_folded"};
-        QTest::newRow("every name") << 0 << "%" << QStringList{"cartn_nampns_order"};
-        QTest::newRow("a wildcard first") << 0 << "%ильич" << QStringList{};
+        QTest::addColumn<bool>("readsTheTable");
+        QTest::newRow("case number") << 4711 << "SOS" << false;
+        QTest::newRow("a name beginning") << 0 << "смирнов%" << false;
+        QTest::newRow("_ then letters") << 0 << "_мирнов%" << false;
+        QTest::newRow("every name") << 0 << "%" << false;
+        QTest::newRow("a wildcard first") << 0 << "%ильич" << true;
     }
     void eachSearchIsServedFromItsIndex()
     {
         QFETCH(int, pd);
         QFETCH(QString, pf);
-        QFETCH(QStringList, indexes);
+        QFETCH(bool, readsTheTable);
         nadbavka::cards::CardGenerator generator(5);
         std::vector<Card> cards;
         for (int i = 0; i < 2000; ++i)
             cards.push_back(generator.next());
         PostgresCards data(cards);
         lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
+        lookup::indexPensionerTable(connection);
         connection.open();
-        QSqlQuery query(connection.database());
-        QVERIFY(query.exec(QStringLiteral("SET enable_seqscan = off")));
-        QString sql = lookup::pensionerQuerySql() + QStringLiteral("\nLIMIT 5");
+        QString sql = connection.statementText(lookup::pensionerQuerySql()) + QStringLiteral("\nLIMIT 5");
+        QVERIFY2(sql.contains(QLatin1String("cartn_search")), qPrintable(sql));
         sql.replace(QLatin1String(":PD"), QString::number(pd))
             .replace(QLatin1String(":PF"), QLatin1Char('\'') + pf + QLatin1Char('\''));
+        QSqlQuery query(connection.database());
         QVERIFY(query.exec(QStringLiteral("EXPLAIN ") + sql));
         QString plan;
         while (query.next())
             plan += query.value(0).toString() + QLatin1Char('\n');
-        QStringList used;
-        for (const char* name : {"cartn_delo", "cartn_nampns_folded", "cartn_nampns_order"})
-            if (plan.contains(QLatin1String(name)))
-                used << QString::fromLatin1(name);
-        QVERIFY2(used == indexes, qPrintable(plan));
+        QVERIFY2(plan.contains(QLatin1String("cartn_delo")), qPrintable(plan));
+        QVERIFY2(plan.contains(QLatin1String("cartn_nampns")) != readsTheTable, qPrintable(plan));
+        QVERIFY2(plan.contains(QLatin1String("Seq Scan")) == readsTheTable, qPrintable(plan));
     }
 };
 

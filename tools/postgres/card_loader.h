@@ -1,6 +1,7 @@
 #pragma once
 // Writes a pensioner table into a PostgreSQL database: schema, cards by
-// COPY, indexes, in one transaction.
+// COPY, indexes, in one transaction, beside the table it replaces, which
+// stays readable until the new one takes its place at the commit.
 
 #include "tools/cards/card.h"
 #include "tools/postgres/pg_session.h"
@@ -34,7 +35,9 @@ public:
     LoadSummary finish();
 
 private:
+    bool tableExists();
     void createTable();
+    void takePlace();
     void flush();
     void grantReaders();
     void abandon() noexcept;

@@ -2,34 +2,45 @@
 // The pensioner table on a PostgreSQL server: the table of
 // common/card_table.h, and what the server needs besides to search it.
 //
-// The program's query (lookup/pensioner_query.cpp), unchanged from the
-// SQLite file's, asks for the cards whose case number is the one given or
+// The program asks for the cards whose case number is the one given or
 // whose name is LIKE the pattern given, in name order, five at a time; and
 // the server should answer it as the program does on SQLite: names
 // matched whatever their letter case, Ё as Е, no escape character, in
-// Russian order, and from the indexes. Plain text LIKE heeds letter case,
-// and citext's LIKE folds only what its collation folds and can use no
-// index, so every search would read the whole table (both sides of the OR).
+// Russian order, reading only as far as the fifth row.
 //
-// So the name column has a type of its own, the domain nampns_text (text
-// in the ICU collation ru-RU-x-icu, which exists whatever locales the
-// system has, and gives Russian order), and LIKE between two such values
-// is an operator of the table's schema. Its function is plain SQL, which
-// the planner expands in place: for a pattern that begins with letters it
-// becomes a LIKE on the folded name (in NFC, so that a name or a pattern
-// stored or pasted decomposed, Е and U+0308 for Ё, reads as precomposed;
-// lower case in that collation; ё as е; ESCAPE ''), which the expression
-// index cartn_nampns_folded answers by
-// a range of its entries, and for "%" alone it becomes "the name is
-// there", a condition that only the partial index cartn_nampns_order
-// serves: it gives the names in order, so the first five are read and no
-// more. That index must stay out of reach of the other patterns: read in
-// name order while testing each name, a pattern whose names lie late in
-// the alphabet would read nearly the whole table before its first match,
-// and the planner cannot see that.
+// The name column has a type of its own, the domain nampns_text (text in
+// the ICU collation ru-RU-x-icu, which exists whatever locales the system
+// has, and gives Russian order), indexed in that order. Beside it the
+// table keeps each name folded (in NFC, so that a name stored decomposed,
+// Е and U+0308 for Ё, reads as precomposed; in lower case; ё as е), which
+// the server itself writes from the name: no search folds a name.
+//
+// The search is the function cartn_search(case number, pattern, rows),
+// plain SQL, which the planner expands in place with the values given, so
+// that each part of it is planned for the pattern at hand. Its parts are
+// the two sides of the query's OR, each read in name order and cut off
+// after the rows wanted, and merged:
+//  - the cards of the case number, from the index on (delo, nampns);
+//  - a pattern that begins with letters: the names that begin so lie
+//    together in name order, from the folded beginning (lower case comes
+//    first, Е before Ё) up to the beginning followed by cartn_after_names(),
+//    a text that ICU sorts after the rest of every name (U+FFFF, which ICU
+//    sorts after every character); the index on nampns reads that range
+//    in order and the folded names are tested as they come;
+//  - "_" and then letters: the same range after each first letter that
+//    the names have (the loader lists them in cartn_initials()), merged;
+//  - "%" alone: every name, in order;
+//  - any other pattern (a wildcard first, "_" and then a wildcard) reads
+//    the table once and keeps the first rows. Read in name order instead,
+//    a pattern that few names match would read the whole table in random
+//    order before its first row, and the planner cannot know that.
+// A card of the case number whose name matches too comes only from the
+// first part.
 //
 // Everything lives in one schema, the table's: a session that finds the
-// table on its search_path finds the operator there too.
+// table on its search_path finds the function there too. The program's
+// plain query (WHERE delo = :PD OR nampns LIKE :PF), which an older program
+// sends, finds the LIKE between two names in the schema as well.
 
 #include "common/card_table.h"
 
@@ -38,11 +49,18 @@
 
 namespace nadbavka::pgcards {
 
-// Run with the search_path set to the schema.
-inline const std::array<std::string, 5> createCardTable = {
+// A new table is built under this name beside the one it replaces, which
+// stays readable meanwhile, and takes its place at the end.
+inline const std::string loadingTable = std::string(common::cardtable::postgresTableName) + "_loading";
+
+// The schema's functions, the type of the names and their LIKE: made where
+// missing and replaced where there, never dropped, as the table they
+// replace uses them until the new one takes its place. Run with the
+// search_path set to the schema, and check_function_bodies off (the search
+// names the table, which may not be there yet).
+inline const std::array<std::string, 9> searchFunctions = {
     // A name in NFC. normalize() runs in a UTF-8 database only; no other
     // encoding holds a combining mark, so there a name is in NFC already.
-    // Plain SQL, which the planner expands in place, as it does the LIKE.
     std::string{"DO $$BEGIN\n"
                 "  IF current_setting('server_encoding') = 'UTF8' THEN\n"
                 "    CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text\n"
@@ -52,38 +70,150 @@ inline const std::array<std::string, 5> createCardTable = {
                 "      LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN t;\n"
                 "  END IF;\n"
                 "END$$"},
-    std::string{"CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\""},
-    std::string{
-        "CREATE FUNCTION nampns_like(name nampns_text, pattern nampns_text) RETURNS boolean\n"
-        "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
-        "  RETURN CASE WHEN pattern::text = '%' THEN octet_length(name::text) >= 0\n"
-        "              ELSE translate(lower(nampns_nfc(name::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
-        "                   LIKE translate(lower(nampns_nfc(pattern::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')\n"
-        "                   ESCAPE ''\n"
-        "         END"},
-    std::string{"CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like)"},
-    common::cardtable::createTable(common::cardtable::Dialect::Postgres),
+    std::string{"DO $$BEGIN\n"
+                "  CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\";\n"
+                "EXCEPTION WHEN duplicate_object THEN NULL;\n"
+                "END$$"},
+    // What a name or a pattern is compared as.
+    std::string{"CREATE OR REPLACE FUNCTION nampns_fold(t text) RETURNS text\n"
+                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
+                "  RETURN translate(lower(nampns_nfc(t) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')"},
+    // A pattern's letters before its first wildcard, folded.
+    std::string{"CREATE OR REPLACE FUNCTION nampns_beginning(pattern text) RETURNS text\n"
+                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
+                "  RETURN substring(nampns_fold(pattern) FROM '^[^%_]*')"},
+    // The letters after a pattern's first "_", if it begins so; else ''.
+    std::string{"CREATE OR REPLACE FUNCTION nampns_after_any_one(pattern text) RETURNS text\n"
+                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
+                "  RETURN coalesce(substring(nampns_fold(pattern) FROM '^_([^%_]+)'), '')"},
+    // Written anew with each table (writeNameFacts); the LIKE below names it.
+    std::string{"CREATE OR REPLACE FUNCTION cartn_after_names() RETURNS text\n"
+                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN ''"},
+    // LIKE between two names, for the plain query. The range lets the
+    // index on nampns find a beginning; the fold is written as it was in
+    // the index of the tables that older loaders made, which serves it there.
+    std::string{"CREATE OR REPLACE FUNCTION nampns_like(name nampns_text, pattern nampns_text) RETURNS boolean\n"
+                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
+                "  RETURN CASE WHEN pattern::text = '%' THEN octet_length(name::text) >= 0\n"
+                "              WHEN nampns_beginning(pattern::text) = ''\n"
+                "                THEN nampns_fold(name::text) LIKE nampns_fold(pattern::text) ESCAPE ''\n"
+                "              ELSE name >= nampns_beginning(pattern::text)::nampns_text\n"
+                "                   AND name < (nampns_beginning(pattern::text) || cartn_after_names())::nampns_text\n"
+                "                   AND nampns_fold(name::text) LIKE nampns_fold(pattern::text) ESCAPE ''\n"
+                "         END"},
+    std::string{"DO $$BEGIN\n"
+                "  CREATE OPERATOR ~~ (LEFTARG = nampns_text, RIGHTARG = nampns_text, FUNCTION = nampns_like);\n"
+                "EXCEPTION WHEN duplicate_function THEN NULL;\n"
+                "END$$"},
+    std::string{"CREATE OR REPLACE FUNCTION cartn_search(pd integer, pf text, n integer)\n"
+                "  RETURNS TABLE (delo integer, nampns nampns_text, adres text, pstind text)\n"
+                "  LANGUAGE sql STABLE PARALLEL SAFE AS $search$\n"
+                "(SELECT c.delo, c.nampns, c.adres, c.pstind FROM cartn c\n"
+                "  WHERE c.delo = pd\n"
+                "  ORDER BY c.nampns LIMIT n)\n"
+                "UNION ALL\n"
+                "(SELECT c.delo, c.nampns, c.adres, c.pstind FROM cartn c\n"
+                "  WHERE nampns_beginning(pf) <> ''\n"
+                "    AND c.nampns >= nampns_beginning(pf)::nampns_text\n"
+                "    AND c.nampns < (nampns_beginning(pf) || cartn_after_names())::nampns_text\n"
+                "    AND c.nampns_folded LIKE nampns_fold(pf) ESCAPE '' AND (c.delo = pd) IS NOT TRUE\n"
+                "  ORDER BY c.nampns LIMIT n)\n"
+                "UNION ALL\n"
+                // The planner cannot tell how many names of a range match: hidden
+                // from its estimate, the test lets it read each range in order.
+                "(SELECT f.delo, f.nampns, f.adres, f.pstind FROM unnest(cartn_initials()) AS i(initial)\n"
+                "  CROSS JOIN LATERAL (SELECT c.delo, c.nampns, c.adres, c.pstind FROM cartn c\n"
+                "    WHERE c.nampns >= (i.initial || nampns_after_any_one(pf))::nampns_text\n"
+                "      AND c.nampns < (i.initial || nampns_after_any_one(pf) || cartn_after_names())::nampns_text\n"
+                "      AND coalesce(left(c.nampns_folded, 1) = i.initial\n"
+                "                   AND c.nampns_folded LIKE nampns_fold(pf) ESCAPE '', false)\n"
+                "      AND (c.delo = pd) IS NOT TRUE\n"
+                "    ORDER BY c.nampns LIMIT n) AS f\n"
+                "  WHERE nampns_beginning(pf) = '' AND nampns_after_any_one(pf) <> ''\n"
+                "  ORDER BY f.nampns LIMIT n)\n"
+                "UNION ALL\n"
+                "(SELECT c.delo, c.nampns, c.adres, c.pstind FROM cartn c\n"
+                "  WHERE nampns_fold(pf) ~ '^%+$' AND c.nampns IS NOT NULL AND (c.delo = pd) IS NOT TRUE\n"
+                "  ORDER BY c.nampns LIMIT n)\n"
+                "UNION ALL\n"
+                // Sorted by an expression that no index gives, so read whole.
+                "(SELECT c.delo, c.nampns, c.adres, c.pstind FROM cartn c\n"
+                "  WHERE nampns_beginning(pf) = '' AND nampns_after_any_one(pf) = '' AND nampns_fold(pf) !~ '^%+$'\n"
+                "    AND c.nampns_folded LIKE nampns_fold(pf) ESCAPE '' AND (c.delo = pd) IS NOT TRUE\n"
+                "  ORDER BY (c.nampns::text || '') COLLATE \"ru-RU-x-icu\" LIMIT n)\n"
+                "$search$"},
 };
+
+// The table under its loading name, with the folded names that the server
+// writes itself (a value given for them is refused).
+inline std::string createLoadingTable()
+{
+    std::string columns;
+    for (const common::cardtable::Column& each : common::cardtable::tableColumns)
+        columns.append(each.name).append(" ").append(each.postgresType).append(", ");
+    return "CREATE TABLE " + loadingTable + " (" + columns
+        + "nampns_folded text COLLATE \"C\" GENERATED ALWAYS AS (nampns_fold(nampns::text)) STORED)";
+}
+
+// FREEZE: the rows are visible to every session once the table is, also
+// to a search that took its snapshot before the table took its place.
+inline const std::string copyCards
+    = "COPY " + loadingTable + " (" + common::cardtable::columnList() + ")" + " FROM STDIN WITH (FREEZE)";
 
 // Built after the copy, which is much faster than keeping them up to date
-// row by row. The case number's is a card file's; the two for the name
-// take the place of a card file's cartN_nampns.
-inline const std::array<std::string, 3> createCardIndexes = {
-    common::cardtable::createIndex(common::cardtable::Dialect::Postgres, common::cardtable::caseNumberIndex),
-    std::string{"CREATE INDEX cartn_nampns_folded ON cartn\n"
-                "  ((translate(lower(nampns_nfc(nampns::text) COLLATE \"ru-RU-x-icu\"), 'ё', 'е')) text_pattern_ops)"},
-    std::string{"CREATE INDEX cartn_nampns_order ON cartn (nampns)\n"
-                "  WHERE delo = 0 OR octet_length(nampns::text) >= 0"},
+// row by row; each is renamed with the table. The case number's carries
+// the name, so that its cards come in name order.
+inline const std::array<std::string, 2> indexNames = {"delo", "nampns"};
+inline const std::array<std::string, 2> createLoadingIndexes = {
+    "CREATE INDEX " + loadingTable + "_delo ON " + loadingTable + " (delo, nampns)",
+    "CREATE INDEX " + loadingTable + "_nampns ON " + loadingTable + " (nampns)",
 };
 
-// Drops the table, the domain with its LIKE, and the names' NFC.
-inline const std::array<std::string, 3> dropCardTable = {
-    "DROP TABLE IF EXISTS " + std::string(common::cardtable::postgresTableName),
-    std::string{"DROP DOMAIN IF EXISTS nampns_text CASCADE"},
-    std::string{"DROP FUNCTION IF EXISTS nampns_nfc(text)"},
-};
-
-inline const std::string copyCards = "COPY " + std::string(common::cardtable::postgresTableName) + " ("
-    + common::cardtable::columnList() + ") FROM STDIN";
+// What the search needs to know of the names, written with each table:
+// their first letters, folded, and a text that sorts after the rest of
+// every name: a character that ICU sorts after every other, once more
+// than any name that holds it has characters. In UTF-8 that is U+FFFF,
+// which no name holds; an encoding that cannot write it has the
+// character that ICU sorts last among those that one byte writes, and
+// names hold that one and the letters equal to it but for case or accent,
+// so there the text is longer than every name. It is IMMUTABLE so that
+// the planner takes it as a constant where it plans a range; it changes
+// only with the table.
+inline const std::string writeNameFacts
+    = "DO $$\n"
+      "DECLARE\n"
+      "  initials text;\n"
+      "  longest integer;\n"
+      "  top text;\n"
+      "  c text;\n"
+      "  utf8 boolean := current_setting('server_encoding') = 'UTF8';\n"
+      "BEGIN\n"
+      "  IF utf8 THEN\n"
+      "    top := chr(65535);\n"
+      "  ELSE\n"
+      "    FOR b IN 32..255 LOOP\n"
+      "      BEGIN\n"
+      "        c := convert_from(decode(to_hex(b), 'hex'), "
+      "current_setting('server_encoding'));\n"
+      "      EXCEPTION WHEN OTHERS THEN\n"
+      "        c := NULL;\n"
+      "      END;\n"
+      "      IF c IS NOT NULL AND (top IS NULL OR c COLLATE \"ru-RU-x-icu\" > top) THEN\n"
+      "        top := c;\n"
+      "      END IF;\n"
+      "    END LOOP;\n"
+      "  END IF;\n"
+      "  SELECT coalesce(array_agg(DISTINCT left(nampns_folded, 1))\n"
+      "                    FILTER (WHERE nampns_folded <> '')::text, '{}'),\n"
+      "         coalesce(max(char_length(nampns::text))\n"
+      "                    FILTER (WHERE NOT utf8 OR strpos(nampns::text, top) > 0), 0)\n"
+      "    INTO initials, longest FROM "
+    + loadingTable
+    + ";\n"
+      "  EXECUTE format('CREATE OR REPLACE FUNCTION cartn_initials() RETURNS text[] '\n"
+      "                 'LANGUAGE sql STABLE PARALLEL SAFE RETURN %L::text[]', initials);\n"
+      "  EXECUTE format('CREATE OR REPLACE FUNCTION cartn_after_names() RETURNS text '\n"
+      "                 'LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN %L', repeat(top, longest + 1));\n"
+      "END$$";
 
 } // namespace nadbavka::pgcards

@@ -56,6 +56,18 @@ void PgSession::exec(const std::string& sql, std::string_view doing)
         fail(doing);
 }
 
+bool PgSession::execUnlessLocked(const std::string& sql, std::string_view doing)
+{
+    const Result result(PQexec(conn_, sql.c_str()), &PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return true;
+    const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+    if (state && std::string_view(state) == "55P03") // lock_not_available
+        return false;
+    fail(doing);
+}
+
 std::string PgSession::scalar(const std::string& sql, std::string_view doing)
 {
     const Result result(PQexec(conn_, sql.c_str()), &PQclear);

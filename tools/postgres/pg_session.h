@@ -27,6 +27,8 @@ public:
     // Runs statements that return no rows; throws PgError with the
     // server's message, naming what was being done.
     void exec(const std::string& sql, std::string_view doing);
+    // The same, but false where a lock was not had within lock_timeout.
+    bool execUnlessLocked(const std::string& sql, std::string_view doing);
     // The first column of the first row, or an empty text.
     std::string scalar(const std::string& sql, std::string_view doing);
 
