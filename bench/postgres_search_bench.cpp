@@ -1,159 +1,110 @@
 // Search latency on a PostgreSQL server through the program's own record
 // source: the pensioner table as nadbavka-load-postgres makes it, beside the
-// same cards in a plain citext column (the obvious schema, which no index
-// can serve). Skipped unless NADBAVKA_BENCH_POSTGRES names a server and a
-// role that may create databases: postgresql://USER@HOST:PORT.
-#include "lookup/ado_connection.h"
+// same cards in a plain table with no index, searched with ILIKE through
+// one persistent psql session (the obvious schema, and the scan that every
+// search would be without the loader's). Skipped unless
+// NADBAVKA_BENCH_POSTGRES names a server and a role that may create
+// databases: postgresql://USER@HOST:PORT.
 #include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
+#include "postgres_bench_data.h"
+#include "psql_tool.h"
 #include "record_sources.h"
 #include "results.h"
-#include "tools/cards/card_generator.h"
-#include "tools/postgres/card_loader.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <memory>
 
 namespace {
 
-using nadbavka::pgcards::PgSession;
-
 using Search = BenchSearch;
 
-constexpr std::uint64_t defaultSeed = 7; // the SQLite benchmark's cards
-
-QString server()
+QString key(int cards, const Search& search, const char* who)
 {
-    return qEnvironmentVariable("NADBAVKA_BENCH_POSTGRES");
-}
-QString databaseName(int cards, bool citext)
-{
-    return QStringLiteral("nadbavka_bench_%1%2").arg(citext ? QStringLiteral("citext_") : QString()).arg(cards);
-}
-std::string conninfo(const QString& database)
-{
-    return (server() + QLatin1Char('/') + database).toStdString();
+    return QStringLiteral("%1|%2|%3").arg(cards).arg(QString::fromLatin1(search.name), QString::fromLatin1(who));
 }
 
-// The case number of the card in the middle of the generated sequence.
-qlonglong existingCaseNumber(int cards)
+std::vector<Search> searches()
 {
-    nadbavka::cards::CardGenerator generator(defaultSeed);
-    for (int i = 1; i < cards / 2; ++i)
-        generator.next();
-    return *generator.next().delo;
+    std::vector<Search> all = benchSearches();
+    all.insert(all.end(), patternSearches().begin(), patternSearches().end());
+    return all;
 }
 
-// Whether the database is there from an earlier run, whole: its cards
-// counted, its name column of the type it should have and, for the
-// program's schema, its names folded in NFC as the loader folds them now.
-bool holds(const QString& database, int cards, const std::string& nameType)
+double caseNumberFor(const Search& search, int cards)
 {
-    PgSession admin(conninfo(QStringLiteral("postgres")));
-    if (admin.scalar("SELECT 1 FROM pg_database WHERE datname = " + admin.literal(database.toStdString()), "looking")
-            .empty())
-        return false;
-    PgSession db(conninfo(database));
-    return db.scalar("SELECT to_regclass('cartn') IS NOT NULL", "looking") == "t"
-        && db.scalar("SELECT count(*) FROM cartn", "counting") == std::to_string(cards)
-        && db.scalar("SELECT atttypid::regtype::text FROM pg_attribute "
-                     "WHERE attrelid = 'cartn'::regclass AND attname = 'nampns'",
-                     "looking at the name column")
-        == nameType
-        && (nameType != "nampns_text"
-            || db.scalar("SELECT count(*) FROM pg_indexes WHERE indexname = 'cartn_nampns_folded' "
-                         "AND indexdef LIKE '%nampns_nfc(%'",
-                         "looking at the folded names")
-                == "1");
+    return search.byCaseNumber && !search.missing ? double(generatedCaseNumber(cards)) : 0.0;
 }
 
-void makeDatabase(int cards)
+void ours(benchmark::State& state, int cards, Search search)
 {
-    const QString name = databaseName(cards, false);
-    std::fprintf(stderr, "loading %d cards into %s...\n", cards, qPrintable(name));
-    {
-        PgSession admin(conninfo(QStringLiteral("postgres")));
-        admin.exec("DROP DATABASE IF EXISTS " + name.toStdString(), "dropping");
-        admin.exec("CREATE DATABASE " + name.toStdString(), "creating");
-    }
-    PgSession db(conninfo(name));
-    nadbavka::pgcards::CardLoader loader(db, {});
-    nadbavka::cards::CardGenerator generator(defaultSeed);
-    for (int i = 0; i < cards; ++i)
-        loader.add(generator.next());
-    loader.finish();
-    db.exec("VACUUM ANALYZE cartn", "vacuuming");
+    timeSearch(state, recordSourceOn(postgresBenchDatabase(cards)), search, caseNumberFor(search, cards),
+               key(cards, search, "ours"));
 }
 
-// The same cards with nampns a citext in the same collation.
-void makeCitextCopy(int cards)
+void plainScan(benchmark::State& state, int cards, Search search)
 {
-    const QString name = databaseName(cards, true);
-    {
-        PgSession admin(conninfo(QStringLiteral("postgres")));
-        admin.exec("DROP DATABASE IF EXISTS " + name.toStdString(), "dropping");
-        admin.exec("CREATE DATABASE " + name.toStdString() + " TEMPLATE " + databaseName(cards, false).toStdString(),
-                   "copying");
-    }
-    PgSession db(conninfo(name));
-    db.exec("CREATE EXTENSION IF NOT EXISTS citext; "
-            "ALTER TABLE cartn ALTER COLUMN nampns TYPE citext COLLATE \"ru-RU-x-icu\" USING nampns::text; "
-            "DROP DOMAIN nampns_text CASCADE; "
-            "CREATE INDEX cartn_nampns ON cartn (nampns)",
-            "making the citext copy");
-    db.exec("VACUUM ANALYZE cartn", "vacuuming");
-}
-
-QString key(int cards, const Search& search, bool citext)
-{
-    return QStringLiteral("%1|%2|%3").arg(cards).arg(QString::fromLatin1(search.name)).arg(citext);
-}
-
-void measure(benchmark::State& state, int cards, Search search, bool citext, double pd)
-{
-    timeSearch(state, recordSourceOn(server() + QLatin1Char('/') + databaseName(cards, citext)), search, pd,
-               key(cards, search, citext));
+    const std::vector<double> times
+        = psqlTimes(postgresBenchDatabase(cards),
+                    plainIlikeQuery(qlonglong(caseNumberFor(search, cards)), search.pattern, lookup::pensionerRowLimit),
+                    int(state.max_iterations));
+    Results::instance().addAll(key(cards, search, "scan"), times);
+    size_t i = 0;
+    for (auto _ : state)
+        state.SetIterationTime(times.empty() ? 0 : times[i++ % times.size()]);
 }
 
 std::vector<int> sizes()
 {
-    return benchSizes(QStringLiteral("100000,1000000"));
+    return benchSizes(QStringLiteral("1000000,10000000"));
 }
 
 void registerAll()
 {
     for (const int cards : sizes()) {
-        if (!holds(databaseName(cards, false), cards, "nampns_text"))
-            makeDatabase(cards);
-        if (!holds(databaseName(cards, true), cards, "citext"))
-            makeCitextCopy(cards);
-        const double existing = double(existingCaseNumber(cards));
-        for (const Search& search : benchSearches()) {
+        preparePostgresBenchDatabase(cards);
+        for (const Search& search : searches()) {
             const std::string name
                 = QStringLiteral("postgres/%1/%2").arg(cards).arg(QString::fromLatin1(search.name)).toStdString();
-            const double pd = search.byCaseNumber && !search.missing ? existing : 0.0;
-            benchmark::RegisterBenchmark((name + "/ours").c_str(), measure, cards, search, false, pd)
+            auto* own = benchmark::RegisterBenchmark((name + "/ours").c_str(), ours, cards, search)
+                            ->Unit(benchmark::kMillisecond);
+            if (search.fromIndex)
+                own->MinTime(0.5);
+            else
+                own->Iterations(3);
+            benchmark::RegisterBenchmark((name + "/plain ILIKE scan").c_str(), plainScan, cards, search)
                 ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
-            benchmark::RegisterBenchmark((name + "/citext").c_str(), measure, cards, search, true, pd)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(cards >= 1000000 ? 3 : 10);
+                ->UseManualTime()
+                ->Iterations(cards >= 10000000 ? 3 : 5);
         }
     }
 }
 
+// A search that an index can answer: 10 ms at the most; any other no
+// slower than the plain table's scan.
+QString verdict(const Search& search, double ours, double scan)
+{
+    const bool met = search.fromIndex ? ours <= 10 : scan > 0 && ours <= scan;
+    return QStringLiteral("%1 (%2)").arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"),
+                                         search.fromIndex ? QStringLiteral("<= 10 ms")
+                                                          : QStringLiteral("<= 1.0x scan"));
+}
+
 void printSummary()
 {
-    std::printf("\n%-9s %-26s %10s %12s\n", "cards", "search", "ours ms", "citext ms");
+    std::printf("\n%-9s %s %10s %12s %10s  %s\n", "cards",
+                QString::fromLatin1("search").leftJustified(34).toUtf8().data(), "ours ms", "scan ms", "ours/scan",
+                "target");
     for (const int cards : sizes()) {
-        for (const Search& search : benchSearches()) {
-            const double ours = Results::instance().medianMs(key(cards, search, false));
-            const double citext = Results::instance().medianMs(key(cards, search, true));
-            if (ours >= 0)
-                std::printf("%-9d %-26s %10.3f %12.3f\n", cards, search.name, ours, citext);
+        for (const Search& search : searches()) {
+            const double o = Results::instance().medianMs(key(cards, search, "ours"));
+            const double s = Results::instance().medianMs(key(cards, search, "scan"));
+            if (o < 0)
+                continue;
+            std::printf("%-9d %s %10.3f %12.3f %10.3f  %s\n", cards,
+                        QString::fromUtf8(search.name).leftJustified(34).toUtf8().constData(), o, s,
+                        s > 0 ? o / s : 0.0, qPrintable(verdict(search, o, s)));
         }
     }
 }
@@ -163,7 +114,7 @@ void printSummary()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (server().isEmpty()) {
+    if (postgresBenchServer().isEmpty()) {
         std::printf("bench_search_postgres: skipped: set NADBAVKA_BENCH_POSTGRES=postgresql://USER@HOST:PORT "
                     "(a role that may create databases) to measure the searches on a PostgreSQL server\n");
         return 0;
