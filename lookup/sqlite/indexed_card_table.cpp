@@ -50,13 +50,22 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// A card of the number the search looks for: the walk must not pass it.
+struct NumberedCard {
+    sqlite3_int64 rowid;
+    sqlite3_value* name;   // owned
+    sqlite3_value* number; // owned
+    bool given = false;
+};
+
 // Where the walk goes next: below every number, to a text or a blob, or to
-// the name of a card it must not pass.
+// a card it must not pass, which it finds by its name, its number and its
+// rowid together, past every other entry of the same name.
 struct Target {
-    enum class Kind { None, BelowNumbers, Text, Blob, Value };
+    enum class Kind { None, BelowNumbers, Text, Blob, Card };
     Kind kind = Kind::None;
     std::string bytes;
-    sqlite3_value* value = nullptr; // Kind::Value; not owned
+    const NumberedCard* card = nullptr; // Kind::Card
 };
 
 int bindTarget(sqlite3_stmt* stmt, int index, const Target& target)
@@ -70,8 +79,8 @@ int bindTarget(sqlite3_stmt* stmt, int index, const Target& target)
     case Target::Kind::Blob:
         return size == 0 ? sqlite3_bind_zeroblob(stmt, index, 0)
                          : sqlite3_bind_blob(stmt, index, target.bytes.data(), size, SQLITE_TRANSIENT);
-    case Target::Kind::Value:
-        return sqlite3_bind_value(stmt, index, target.value);
+    case Target::Kind::Card:
+        return sqlite3_bind_value(stmt, index, target.card->name);
     case Target::Kind::None:
         break;
     }
@@ -183,21 +192,16 @@ struct Table {
     Statement compare; // two names in the name column's order
 };
 
-// A card of the number the search looks for: the walk must not pass its name.
-struct NumberedCard {
-    sqlite3_int64 rowid;
-    sqlite3_value* name; // owned
-    bool given = false;
-};
-
 enum class Mode { Rows, NamelessNumbered, Walk };
 
 struct Cursor {
     sqlite3_vtab_cursor base; // first: the engine sees a sqlite3_vtab_cursor
     Table* table;
     Mode mode = Mode::Rows;
-    Statement scan; // rowid, name, number of the entries in turn
-    Statement row;  // the whole current row, read only when asked for
+    Statement scan;     // rowid, name, number of the entries in turn
+    Statement cardScan; // the same from a card on, by its name, number and rowid
+    Statement* reading = &scan;
+    Statement row; // the whole current row, read only when asked for
     bool rowLoaded = false;
     bool fromScan = true;      // the current row is scan's, else only its rowid is known
     bool scanHasNumber = true; // scan gives the number too (the walk reads only rowid and name)
@@ -216,11 +220,16 @@ struct Cursor {
     std::string wanted;          // where the walk wants to seek to
     int entriesBeforeWanted = 0; // entries read in a row that it wanted to seek past
 
-    ~Cursor()
+    ~Cursor() { forgetNumbered(); }
+    void forgetNumbered()
     {
-        for (const NumberedCard& card : numbered)
+        for (const NumberedCard& card : numbered) {
             sqlite3_value_free(card.name);
+            sqlite3_value_free(card.number);
+        }
+        numbered.clear();
     }
+    sqlite3_stmt* entry() const { return reading->get(); }
 };
 
 int fail(sqlite3_vtab* vtab, sqlite3* db)
@@ -401,16 +410,24 @@ Target earlier(Cursor& c, Target target)
         ++c.firstNotGiven;
     if (c.firstNotGiven == c.numbered.size())
         return target;
-    Target card{Target::Kind::Value, {}, c.numbered[c.firstNotGiven].name};
-    if (target.kind == Target::Kind::None || compareNames(*c.table, target, card.value) > 0)
+    Target card{Target::Kind::Card, {}, &c.numbered[c.firstNotGiven]};
+    if (target.kind == Target::Kind::None || compareNames(*c.table, target, card.card->name) > 0)
         return card;
     return target;
 }
 
 int seek(Cursor& c, const Target& target)
 {
-    sqlite3_reset(c.scan.get());
-    return bindTarget(c.scan.get(), 1, target);
+    c.reading = target.kind == Target::Kind::Card ? &c.cardScan : &c.scan;
+    sqlite3_stmt* stmt = c.entry();
+    sqlite3_reset(stmt);
+    if (target.kind != Target::Kind::Card)
+        return bindTarget(stmt, 1, target);
+    const bool byNumber = c.table->layout.nameIndexHasNumber;
+    int rc = bindTarget(stmt, 1, target);
+    if (rc == SQLITE_OK && byNumber)
+        rc = sqlite3_bind_value(stmt, 2, target.card->number);
+    return rc == SQLITE_OK ? sqlite3_bind_int64(stmt, byNumber ? 3 : 2, target.card->rowid) : rc;
 }
 
 // Goes on from the entry just read to the target, or to the next entry
@@ -422,14 +439,17 @@ Jump jump(Cursor& c, const Target& wanted)
     const Target target = earlier(c, wanted);
     if (target.kind == Target::Kind::None)
         return Jump::Done;
-    if (compareNames(*c.table, target, sqlite3_column_value(c.scan.get(), 1)) > 0 && seek(c, target) != SQLITE_OK)
+    // A card not yet given lies after the entry just read, also among
+    // entries of its own name.
+    const int order = compareNames(*c.table, target, sqlite3_column_value(c.entry(), 1));
+    if ((order > 0 || (order == 0 && target.kind == Target::Kind::Card)) && seek(c, target) != SQLITE_OK)
         return Jump::Failed;
     return Jump::Going;
 }
 
 bool numberMatches(const Cursor& c)
 {
-    sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(c.scan.get(), 1));
+    sqlite3_value* copy = sqlite3_value_dup(sqlite3_column_value(c.entry(), 1));
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(copy));
     const bool matches = text && c.pattern->matches({text, static_cast<size_t>(sqlite3_value_bytes(copy))});
     sqlite3_value_free(copy);
@@ -452,8 +472,8 @@ bool worthSeeking(Cursor& c)
 // Reads on to the next entry that is a numbered card or whose name matches.
 int walkOn(Cursor& c)
 {
-    sqlite3_stmt* scan = c.scan.get();
     for (;;) {
+        sqlite3_stmt* scan = c.entry();
         const int rc = sqlite3_step(scan);
         if (rc != SQLITE_ROW) {
             c.eof = true;
@@ -481,7 +501,7 @@ int walkOn(Cursor& c)
         } else {
             const bool blob = type == SQLITE_BLOB;
             const NameIndexWalk& walk = blob ? *c.blobWalk : *c.textWalk;
-            const std::string_view name = c.scan.bytes(1, type);
+            const std::string_view name = c.reading->bytes(1, type);
             auto step = walk.after(name, c.target);
             if (step == NameIndexWalk::Next::Test) {
                 if (c.pattern->matchesAfter(name, walk.fittedTokens(), walk.fittedBytes())) {
@@ -623,9 +643,20 @@ int readNumberedCards(Cursor& c, sqlite3_value* number)
             continue;
         }
         c.numberedByRowid[rowid] = c.numbered.size();
-        c.numbered.push_back({rowid, sqlite3_value_dup(sqlite3_column_value(cards.get(), 1))});
+        c.numbered.push_back({rowid, sqlite3_value_dup(sqlite3_column_value(cards.get(), 1)),
+                              sqlite3_value_dup(sqlite3_column_value(cards.get(), 2))});
     }
     return rc == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+}
+
+// The entries from a card on, in the index's order: by name, then by
+// number where the index holds it, then by rowid.
+std::string cardScanSql(const Table& t)
+{
+    const std::string keys = t.name + ", " + (t.layout.nameIndexHasNumber ? t.number + ", " : "") + t.layout.rowid;
+    const std::string values = t.layout.nameIndexHasNumber ? "?1, ?2, ?3" : "?1, ?2";
+    return "SELECT " + t.layout.rowid + ", " + t.name + " FROM " + t.fromIndex + " WHERE (" + keys + ") >= (" + values
+        + ") ORDER BY " + t.name;
 }
 
 // The walk for a name pattern (the text of `pattern`; NULL matches nothing)
@@ -643,7 +674,8 @@ int startSearch(Cursor& c, sqlite3_value* number, const unsigned char* pattern, 
         || c.scan.prepare(t.db,
                           "SELECT " + t.layout.rowid + ", " + t.name + " FROM " + t.fromIndex + " WHERE " + t.name
                               + " >= ?1 ORDER BY " + t.name)
-            != SQLITE_OK)
+            != SQLITE_OK
+        || (!c.numbered.empty() && c.cardScan.prepare(t.db, cardScanSql(t)) != SQLITE_OK))
         return fail(&c.table->base, t.db);
     if (!c.nameless.empty()) {
         // Cards without a name come first in name order.
@@ -706,9 +738,8 @@ int filter(sqlite3_vtab_cursor* base, int plan, const char* planText, int argc, 
     c.pattern.reset();
     c.textWalk.reset();
     c.blobWalk.reset();
-    for (const NumberedCard& card : c.numbered)
-        sqlite3_value_free(card.name);
-    c.numbered.clear();
+    c.forgetNumbered();
+    c.reading = &c.scan;
     c.numberedByRowid.clear();
     c.firstNotGiven = 0;
     c.nameless.clear();
@@ -760,9 +791,9 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
     auto& c = *reinterpret_cast<Cursor*>(base);
     const CardTableLayout& layout = c.table->layout;
     if (c.fromScan && index == layout.name) {
-        sqlite3_result_value(context, sqlite3_column_value(c.scan.get(), 1));
+        sqlite3_result_value(context, sqlite3_column_value(c.entry(), 1));
     } else if (c.fromScan && c.scanHasNumber && index == layout.number) {
-        sqlite3_result_value(context, sqlite3_column_value(c.scan.get(), 2));
+        sqlite3_result_value(context, sqlite3_column_value(c.entry(), 2));
     } else {
         if (!c.rowLoaded)
             if (const int rc = loadRow(c); rc != SQLITE_OK)

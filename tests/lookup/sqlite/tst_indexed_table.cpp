@@ -20,7 +20,9 @@ namespace {
 
 // Names of every storage class and shape, written as SQL literals: both
 // cases, Ё/Е, Latin, Greek, beginnings of others, blanks at the end, NULs,
-// bytes that are not UTF-8, numbers and blobs, ties at the fifth row.
+// bytes that are not UTF-8, numbers and blobs, ties at the fifth row, and
+// cards of one case number among many of the same name, before and after
+// them, with that number more than once and with none.
 const char* const awkwardRows = R"(
 INSERT INTO cartN VALUES (1, 'Bob', 'a', '1'), (2, 'bob', 'a', '1'), (3, 'BOB', 'a', '1'), (4, 'Car', 'a', '1'),
   (5, 'Tom', 'a', '1'), (6, 'SOS', 'a', '1'), (7, 'sos', 'a', '1'), (8, 'SOS ', 'a', '1'), (9, 'S', 'a', '1'),
@@ -40,7 +42,8 @@ INSERT INTO cartN VALUES (1, 'Bob', 'a', '1'), (2, 'bob', 'a', '1'), (3, 'BOB', 
   ('12a', 'Номер с буквой', 'a', '1'), ('', 'Номер пустой', 'a', '1'), (x'313233', 'Номер двоичный', 'a', '1'),
   ('١٢٣', 'Номер арабскими цифрами', 'a', '1'), ('0', 'Нуль текстом', 'a', '1'), ('000', 'Три нуля', 'a', '1'),
   ('99999999999999999999999', 'Номер длинный', 'a', '1'), ('500', 'Пятьсот текстом', 'a', '1'),
-  ('000500', 'Пятьсот с нулями', 'a', '1'), ('00500', NULL, 'без имени', '3');
+  ('000500', 'Пятьсот с нулями', 'a', '1'), ('00500', NULL, 'без имени', '3'),
+  (3, 'Дубль', 'a', '1'), (500, 'Дубль', 'b', '1'), (NULL, 'Дубль', 'a', '1'), ('500', 'Дубль', 'c', '1');
 )";
 
 // The pensioner query on the table itself, with the program's rule for
