@@ -79,6 +79,12 @@ NameIndexWalk::NameIndexWalk(const LikePattern& pattern, NameCollation collation
         items_.push_back(std::move(item));
     }
     exactToTheEnd_ = pattern.exact() && items_.size() == head.size();
+    // A beginning of "_" alone that does not end the pattern never gives a
+    // place to seek to: every name that is long enough is tested, every
+    // other stepped over. Reading the "_" of each name before the LIKE
+    // does would be work for nothing.
+    if (!exactToTheEnd_ && std::all_of(items_.begin(), items_.end(), [](const Item& item) { return item.anyOne; }))
+        items_.clear();
     for (size_t i = 0; i < items_.size(); ++i) {
         Item& item = items_[i];
         const bool last = i + 1 == items_.size();

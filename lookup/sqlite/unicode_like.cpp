@@ -112,6 +112,10 @@ void LikePattern::readPattern(std::string_view pattern, char32_t escape)
     }
     pieceEnd_.push_back(tokens_.size());
     pieceLength_.push_back(length);
+    anyOnes_.assign(tokens_.size(), 0);
+    for (size_t t = tokens_.size(); t-- > 0;)
+        if (tokens_[t] == anyOneWildcard)
+            anyOnes_[t] = 1 + (t + 1 < tokens_.size() ? anyOnes_[t + 1] : 0);
     prepareByteSearch();
 }
 
@@ -175,7 +179,15 @@ bool LikePattern::matchesTokens(size_t from, size_t to, std::string_view text, s
         if (pos >= text.size())
             return false;
         if (tokens_[t] == anyOneWildcard) {
+            // A run of "_" at once, without looking at each token.
+            const size_t end = std::min(to, t + anyOnes_[t]);
             skipUtf8Character(text, pos);
+            for (++t; t < end; ++t) {
+                if (pos >= text.size())
+                    return false;
+                skipUtf8Character(text, pos);
+            }
+            --t;
             continue;
         }
         if (!writings_[t].empty()) {

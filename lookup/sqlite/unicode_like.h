@@ -110,6 +110,7 @@ private:
     std::u32string tokens_;                          // folded characters, anyRunWildcard and anyOneWildcard
     std::vector<size_t> pieceEnd_;                   // where each run between two "%" ends in tokens_
     std::vector<size_t> pieceLength_;                // characters in each run
+    std::vector<size_t> anyOnes_;                    // the "_" in a row from each token on
     std::vector<std::vector<std::string>> writings_; // each letter's writings, where bytes can be compared
     std::vector<std::string> lastBytes_;             // of the first letter's writings, for each run after a "%"
     const char32_t* fold_;
