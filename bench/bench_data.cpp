@@ -41,3 +41,20 @@ qlonglong existingCaseNumber(const QString& database)
     QSqlDatabase::removeDatabase(QStringLiteral("bench-sample"));
     return number;
 }
+
+QString sameNameDatabase(const QString& folder)
+{
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("same-name-%1.db").arg(sameNameCards));
+    if (QFileInfo::exists(path))
+        return path;
+    std::fprintf(stderr, "making %s...\n", qPrintable(path));
+    nadbavka::cards::CardFileWriter writer(path.toStdString());
+    const std::string name = "Смирнов Иван Петрович";
+    for (int i = 0; i <= sameNameCards; ++i) {
+        const long long delo = i == sameNameCards / 2 ? sameNameCaseNumber : i % (sameNameCaseNumber - 1) + 1;
+        writer.add({.delo = delo, .nampns = name, .adres = "г. Тальвинск", .pstind = "990099"});
+    }
+    writer.finish();
+    return path;
+}
