@@ -37,7 +37,7 @@ bool holds(PgSession& db, int cards)
     const std::string count = std::to_string(cards);
     return db.scalar("SELECT to_regclass('cartn') IS NOT NULL AND to_regclass('plain_cards') IS NOT NULL "
                      "AND to_regprocedure('cartn_search(integer,text,integer)') IS NOT NULL "
-                     "AND to_regprocedure('cartn_after_names()') IS NOT NULL",
+                     "AND to_regclass('cartn_initial') IS NOT NULL",
                      "looking at the tables")
         == "t"
         && db.scalar("SELECT count(*) FROM cartn", "counting") == count

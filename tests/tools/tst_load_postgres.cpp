@@ -250,7 +250,8 @@ private Q_SLOTS:
     // where a range could leave them out: in every letter case, Ё beside Е,
     // decomposed, other scripts, a mark or a blank first, letters that
     // lower case writes otherwise (İ, ẞ, Ω), the character that bounds the
-    // ranges, and no name at all.
+    // ranges, no name at all, and names written into the table after the
+    // load.
     void theSearchGivesWhatTheWholeTableGives()
     {
         const QStringList names{"Смирнов",
@@ -298,17 +299,38 @@ private Q_SLOTS:
         for (int i = 0; i < 300; ++i)
             cards.push_back(generator.next());
         PostgresCards data(cards);
+        // Written after the load, as a system that keeps the table up to
+        // date writes: first letters that no loaded name has.
+        data.asAdmin(QString::fromUtf8("INSERT INTO cartn (delo, nampns, adres, pstind) VALUES "
+                                       "(20, 'Zимин', 'a', '1'), (21, 'Ъимин', 'a', '1')"));
         lookup::AdoConnection connection(QStringLiteral("ADOCon"), data.connectionString());
         lookup::indexPensionerTable(connection);
         lookup::AdoQuery query(connection, QStringLiteral("ADOcart"), lookup::pensionerQuerySql(),
                                lookup::pensionerRowLimit);
-        const QStringList patterns{"SOS",       "%",     "%%",    "с%",       "С%",   "смирнов%", "смирнов",
-                                   "Смирнов-%", "ё%",    "е%",    "Е\u0308%", "ел%",  "й%",       "и%",
-                                   "_мирнов%",  "_%",    "__%",   "_",        "%нов", "%ов%",     "s%",
-                                   "SM%",       "σ%",    "ΣΊ%",   "ǆ%",       "d%",   "i%",       "İ%",
-                                   "ß%",        "ss%",   "stra%", "\u0301%",  "_ь%",  "%\uFFFF%", "смирнов\uFFFF%",
-                                   "щ%",        "ю%",    "я%",    "1%",       " %",   "Ω%",       "ω%",
-                                   "пётр%",     "_лкин%"};
+        const QStringList patterns{"_имин%",    "z%",
+                                   "ъ%",        "SOS",
+                                   "%",         "%%",
+                                   "с%",        "С%",
+                                   "смирнов%",  "смирнов",
+                                   "Смирнов-%", "ё%",
+                                   "е%",        "Е\u0308%",
+                                   "ел%",       "й%",
+                                   "и%",        "_мирнов%",
+                                   "_%",        "__%",
+                                   "_",         "%нов",
+                                   "%ов%",      "s%",
+                                   "SM%",       "σ%",
+                                   "ΣΊ%",       "ǆ%",
+                                   "d%",        "i%",
+                                   "İ%",        "ß%",
+                                   "ss%",       "stra%",
+                                   "\u0301%",   "_ь%",
+                                   "%\uFFFF%",  "смирнов\uFFFF%",
+                                   "щ%",        "ю%",
+                                   "я%",        "1%",
+                                   " %",        "Ω%",
+                                   "ω%",        "пётр%",
+                                   "_лкин%"};
         for (const QString& pattern : patterns) {
             for (const int pd : {0, 10, 31337}) {
                 query.setParameter(0, pd);
@@ -344,7 +366,7 @@ private Q_SLOTS:
         data.asAdmin(
             QString::fromUtf8(
                 "DROP TABLE cartn; DROP DOMAIN nampns_text CASCADE; "
-                "DROP FUNCTION nampns_fold, nampns_beginning, nampns_after_any_one, cartn_after_names, cartn_initials; "
+                "DROP FUNCTION nampns_fold, nampns_beginning, nampns_after_any_one, nampns_after_names; "
                 "CREATE OR REPLACE FUNCTION nampns_nfc(t text) RETURNS text "
                 "  LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN normalize(t, NFC); "
                 "CREATE DOMAIN nampns_text AS text COLLATE \"ru-RU-x-icu\"; "

@@ -139,7 +139,6 @@ LoadSummary CardLoader::finish()
         session_.exec(sql, "building the indexes");
     grantReaders();
     session_.exec("ANALYZE " + loadingTable, "gathering the planner's statistics");
-    session_.exec(writeNameFacts, "listing the names' first letters");
     takePlace();
     session_.exec("COMMIT", "committing");
     finished_ = true;

@@ -23,12 +23,14 @@
 //  - the cards of the case number, from the index on (delo, nampns);
 //  - a pattern that begins with letters: the names that begin so lie
 //    together in name order, from the folded beginning (lower case comes
-//    first, Е before Ё) up to the beginning followed by cartn_after_names(),
-//    a text that ICU sorts after the rest of every name (U+FFFF, which ICU
-//    sorts after every character); the index on nampns reads that range
-//    in order and the folded names are tested as they come;
+//    first, Е before Ё) up to the beginning followed by
+//    nampns_after_names(), a text that ICU sorts after the rest of every
+//    name (U+FFFF, which ICU sorts after every character); the index on
+//    nampns reads that range in order and the folded names are tested as
+//    they come;
 //  - "_" and then letters: the same range after each first letter that
-//    the names have (the loader lists them in cartn_initials()), merged;
+//    the names have, which the small index on the folded first letter
+//    gives one after the other, merged;
 //  - "%" alone: every name, in order;
 //  - any other pattern (a wildcard first, "_" and then a wildcard) reads
 //    the table once and keeps the first rows. Read in name order instead,
@@ -36,6 +38,9 @@
 //    order before its first row, and the planner cannot know that.
 // A card of the case number whose name matches too comes only from the
 // first part.
+//
+// Nothing of it is written once for the cards: a system that keeps the
+// table up to date writes into it as into any table.
 //
 // Everything lives in one schema, the table's: a session that finds the
 // table on its search_path finds the function there too. The program's
@@ -86,9 +91,34 @@ inline const std::array<std::string, 9> searchFunctions = {
     std::string{"CREATE OR REPLACE FUNCTION nampns_after_any_one(pattern text) RETURNS text\n"
                 "  LANGUAGE sql IMMUTABLE PARALLEL SAFE\n"
                 "  RETURN coalesce(substring(nampns_fold(pattern) FROM '^_([^%_]+)'), '')"},
-    // Written anew with each table (writeNameFacts); the LIKE below names it.
-    std::string{"CREATE OR REPLACE FUNCTION cartn_after_names() RETURNS text\n"
-                "  LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN ''"},
+    // A text that sorts after the rest of every name: a character that ICU
+    // sorts after every other, as many times as an index entry can hold
+    // characters. In UTF-8 that is U+FFFF; an encoding that cannot write
+    // it has the character that ICU sorts last among those that one byte
+    // writes. IMMUTABLE, so that the planner takes it as a constant where
+    // it plans a range.
+    std::string{"DO $$\n"
+                "DECLARE\n"
+                "  top text;\n"
+                "  c text;\n"
+                "BEGIN\n"
+                "  IF current_setting('server_encoding') = 'UTF8' THEN\n"
+                "    top := chr(65535);\n"
+                "  ELSE\n"
+                "    FOR b IN 32..255 LOOP\n"
+                "      BEGIN\n"
+                "        c := convert_from(decode(to_hex(b), 'hex'), current_setting('server_encoding'));\n"
+                "      EXCEPTION WHEN OTHERS THEN\n"
+                "        c := NULL;\n"
+                "      END;\n"
+                "      IF c IS NOT NULL AND (top IS NULL OR c COLLATE \"ru-RU-x-icu\" > top) THEN\n"
+                "        top := c;\n"
+                "      END IF;\n"
+                "    END LOOP;\n"
+                "  END IF;\n"
+                "  EXECUTE format('CREATE OR REPLACE FUNCTION nampns_after_names() RETURNS text '\n"
+                "                 'LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN %L', repeat(top, 2700));\n"
+                "END$$"},
     // LIKE between two names, for the plain query. The range lets the
     // index on nampns find a beginning; the fold is written as it was in
     // the index of the tables that older loaders made, which serves it there.
@@ -98,7 +128,7 @@ inline const std::array<std::string, 9> searchFunctions = {
                 "              WHEN nampns_beginning(pattern::text) = ''\n"
                 "                THEN nampns_fold(name::text) LIKE nampns_fold(pattern::text) ESCAPE ''\n"
                 "              ELSE name >= nampns_beginning(pattern::text)::nampns_text\n"
-                "                   AND name < (nampns_beginning(pattern::text) || cartn_after_names())::nampns_text\n"
+                "                   AND name < (nampns_beginning(pattern::text) || nampns_after_names())::nampns_text\n"
                 "                   AND nampns_fold(name::text) LIKE nampns_fold(pattern::text) ESCAPE ''\n"
                 "         END"},
     std::string{"DO $$BEGIN\n"
@@ -115,16 +145,23 @@ inline const std::array<std::string, 9> searchFunctions = {
                 "(SELECT c.delo, c.nampns, c.adres, c.pstind FROM cartn c\n"
                 "  WHERE nampns_beginning(pf) <> ''\n"
                 "    AND c.nampns >= nampns_beginning(pf)::nampns_text\n"
-                "    AND c.nampns < (nampns_beginning(pf) || cartn_after_names())::nampns_text\n"
+                "    AND c.nampns < (nampns_beginning(pf) || nampns_after_names())::nampns_text\n"
                 "    AND c.nampns_folded LIKE nampns_fold(pf) ESCAPE '' AND (c.delo = pd) IS NOT TRUE\n"
                 "  ORDER BY c.nampns LIMIT n)\n"
                 "UNION ALL\n"
                 // The planner cannot tell how many names of a range match: hidden
                 // from its estimate, the test lets it read each range in order.
-                "(SELECT f.delo, f.nampns, f.adres, f.pstind FROM unnest(cartn_initials()) AS i(initial)\n"
+                "(WITH RECURSIVE initials(initial) AS (\n"
+                "    SELECT min(left(c.nampns_folded, 1)) FROM cartn c\n"
+                "      WHERE nampns_beginning(pf) = '' AND nampns_after_any_one(pf) <> ''\n"
+                "    UNION ALL\n"
+                "    SELECT (SELECT min(left(c.nampns_folded, 1)) FROM cartn c\n"
+                "              WHERE left(c.nampns_folded, 1) > i.initial)\n"
+                "      FROM initials i WHERE i.initial IS NOT NULL)\n"
+                "  SELECT f.delo, f.nampns, f.adres, f.pstind FROM initials i\n"
                 "  CROSS JOIN LATERAL (SELECT c.delo, c.nampns, c.adres, c.pstind FROM cartn c\n"
                 "    WHERE c.nampns >= (i.initial || nampns_after_any_one(pf))::nampns_text\n"
-                "      AND c.nampns < (i.initial || nampns_after_any_one(pf) || cartn_after_names())::nampns_text\n"
+                "      AND c.nampns < (i.initial || nampns_after_any_one(pf) || nampns_after_names())::nampns_text\n"
                 "      AND coalesce(left(c.nampns_folded, 1) = i.initial\n"
                 "                   AND c.nampns_folded LIKE nampns_fold(pf) ESCAPE '', false)\n"
                 "      AND (c.delo = pd) IS NOT TRUE\n"
@@ -162,58 +199,13 @@ inline const std::string copyCards
 
 // Built after the copy, which is much faster than keeping them up to date
 // row by row; each is renamed with the table. The case number's carries
-// the name, so that its cards come in name order.
-inline const std::array<std::string, 2> indexNames = {"delo", "nampns"};
-inline const std::array<std::string, 2> createLoadingIndexes = {
+// the name, so that its cards come in name order. The first letters are
+// few, and the index of them small.
+inline const std::array<std::string, 3> indexNames = {"delo", "nampns", "initial"};
+inline const std::array<std::string, 3> createLoadingIndexes = {
     "CREATE INDEX " + loadingTable + "_delo ON " + loadingTable + " (delo, nampns)",
     "CREATE INDEX " + loadingTable + "_nampns ON " + loadingTable + " (nampns)",
+    "CREATE INDEX " + loadingTable + "_initial ON " + loadingTable + " (left(nampns_folded, 1))",
 };
-
-// What the search needs to know of the names, written with each table:
-// their first letters, folded, and a text that sorts after the rest of
-// every name: a character that ICU sorts after every other, once more
-// than any name that holds it has characters. In UTF-8 that is U+FFFF,
-// which no name holds; an encoding that cannot write it has the
-// character that ICU sorts last among those that one byte writes, and
-// names hold that one and the letters equal to it but for case or accent,
-// so there the text is longer than every name. It is IMMUTABLE so that
-// the planner takes it as a constant where it plans a range; it changes
-// only with the table.
-inline const std::string writeNameFacts
-    = "DO $$\n"
-      "DECLARE\n"
-      "  initials text;\n"
-      "  longest integer;\n"
-      "  top text;\n"
-      "  c text;\n"
-      "  utf8 boolean := current_setting('server_encoding') = 'UTF8';\n"
-      "BEGIN\n"
-      "  IF utf8 THEN\n"
-      "    top := chr(65535);\n"
-      "  ELSE\n"
-      "    FOR b IN 32..255 LOOP\n"
-      "      BEGIN\n"
-      "        c := convert_from(decode(to_hex(b), 'hex'), "
-      "current_setting('server_encoding'));\n"
-      "      EXCEPTION WHEN OTHERS THEN\n"
-      "        c := NULL;\n"
-      "      END;\n"
-      "      IF c IS NOT NULL AND (top IS NULL OR c COLLATE \"ru-RU-x-icu\" > top) THEN\n"
-      "        top := c;\n"
-      "      END IF;\n"
-      "    END LOOP;\n"
-      "  END IF;\n"
-      "  SELECT coalesce(array_agg(DISTINCT left(nampns_folded, 1))\n"
-      "                    FILTER (WHERE nampns_folded <> '')::text, '{}'),\n"
-      "         coalesce(max(char_length(nampns::text))\n"
-      "                    FILTER (WHERE NOT utf8 OR strpos(nampns::text, top) > 0), 0)\n"
-      "    INTO initials, longest FROM "
-    + loadingTable
-    + ";\n"
-      "  EXECUTE format('CREATE OR REPLACE FUNCTION cartn_initials() RETURNS text[] '\n"
-      "                 'LANGUAGE sql STABLE PARALLEL SAFE RETURN %L::text[]', initials);\n"
-      "  EXECUTE format('CREATE OR REPLACE FUNCTION cartn_after_names() RETURNS text '\n"
-      "                 'LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN %L', repeat(top, longest + 1));\n"
-      "END$$";
 
 } // namespace nadbavka::pgcards
