@@ -82,10 +82,10 @@ void AdoConnection::runOnSqliteAs(const QString& statement, const QString& inste
     onSqlite_.insert(statement, instead);
 }
 
-void AdoConnection::runOnPostgresAs(const QString& statement, const QString& instead, const QString& function,
+void AdoConnection::runOnPostgresAs(const QString& statement, const QString& instead, const QString& whether,
                                     const QString& otherwise)
 {
-    serverForms_.push_back({statement, instead, function, otherwise});
+    serverForms_.push_back({statement, instead, whether, otherwise});
 }
 
 QString AdoConnection::statementText(const QString& statement) const
@@ -274,12 +274,8 @@ QString AdoConnection::choosePostgresStatements(QSqlDatabase& db)
     onServer_.clear();
     setupNotice_.clear();
     for (const ServerForm& form : serverForms_) {
-        // The program's own text: in quotes, one round trip.
         QSqlQuery probe(db);
-        QString function = form.function;
-        if (!probe.exec(QStringLiteral("SELECT to_regprocedure('%1') IS NOT NULL")
-                            .arg(function.replace(QLatin1Char('\''), QLatin1String("''"))))
-            || !probe.next())
+        if (!probe.exec(form.whether) || !probe.next())
             return sqlErrorText(probe.lastError());
         if (probe.value(0).toBool())
             onServer_.insert(form.statement, form.instead);

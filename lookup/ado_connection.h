@@ -33,11 +33,10 @@ public:
 
     // On SQLite, run `instead` wherever a query's text is `statement`.
     void runOnSqliteAs(const QString& statement, const QString& instead);
-    // On PostgreSQL, the same on a server whose search path finds the
-    // function `function` (its name and argument types); on one that does
-    // not, the statement as it stands, and `otherwise` is said once (%1
-    // names the database).
-    void runOnPostgresAs(const QString& statement, const QString& instead, const QString& function,
+    // On PostgreSQL, the same on a server where the query `whether` gives
+    // true, asked at each open; where it does not, the statement as it
+    // stands, and `otherwise` is said once (%1 names the database).
+    void runOnPostgresAs(const QString& statement, const QString& instead, const QString& whether,
                          const QString& otherwise);
     // The text a query runs with on this connection's engine, as far as
     // the last open found out.
@@ -116,7 +115,7 @@ private:
     struct ServerForm {
         QString statement;
         QString instead;
-        QString function;
+        QString whether;
         QString otherwise;
     };
     std::vector<ServerForm> serverForms_;

@@ -62,9 +62,13 @@ void indexPensionerTable(AdoConnection& connection)
     using namespace common::cardtable;
     serveThroughIndexes(connection, latin1(sqliteTableName), latin1(column(Nampns)), latin1(column(Delo)));
     connection.runOnSqliteAs(pensionerQuerySql(), sqlitePensionerQuerySql());
+    // The function of the table's own schema: one of another schema on the
+    // search path would search the table of an older loader.
     connection.runOnPostgresAs(
         pensionerQuerySql(), postgresPensionerQuerySql(),
-        QStringLiteral("%1(integer,text,integer)").arg(QLatin1String(postgresSearchFunction)),
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_proc p JOIN pg_class c ON c.relnamespace = p.pronamespace "
+                       "WHERE p.oid = to_regprocedure('%1(integer,text,integer)') AND c.oid = to_regclass('%2'))")
+            .arg(QLatin1String(postgresSearchFunction), latin1(postgresTableName)),
         QStringLiteral(
             "в базе данных %1 нет функции поиска %2, которую пишет nadbavka-load-postgres: поиск читает "
             "таблицу cartn как есть и медленнее; загрузите таблицу заново (nadbavka-load-postgres --replace)")
