@@ -96,7 +96,8 @@ inline const std::array<std::string, 9> searchFunctions = {
     // characters. In UTF-8 that is U+FFFF; an encoding that cannot write
     // it has the character that ICU sorts last among those that one byte
     // writes. IMMUTABLE, so that the planner takes it as a constant where
-    // it plans a range.
+    // it plans a range; written out as a call, which each search reads
+    // faster than the text itself kept as a parsed constant.
     std::string{"DO $$\n"
                 "DECLARE\n"
                 "  top text;\n"
@@ -117,7 +118,8 @@ inline const std::array<std::string, 9> searchFunctions = {
                 "    END LOOP;\n"
                 "  END IF;\n"
                 "  EXECUTE format('CREATE OR REPLACE FUNCTION nampns_after_names() RETURNS text '\n"
-                "                 'LANGUAGE sql IMMUTABLE PARALLEL SAFE RETURN %L', repeat(top, 2700));\n"
+                "                 'LANGUAGE sql IMMUTABLE PARALLEL SAFE AS %L',\n"
+                "                 format('SELECT repeat(%L, 2700)', top));\n"
                 "END$$"},
     // LIKE between two names, for the plain query. The range lets the
     // index on nampns find a beginning; the fold is written as it was in
