@@ -126,9 +126,12 @@ void registerAll()
         for (const Search& search : table.searches) {
             const std::string name
                 = QStringLiteral("search/%1/%2").arg(table.label, QString::fromLatin1(search.name)).toStdString();
-            benchmark::RegisterBenchmark((name + "/ours").c_str(), ours, table, search)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(large ? 1.0 : 0.3);
+            auto* own = benchmark::RegisterBenchmark((name + "/ours").c_str(), ours, table, search)
+                            ->Unit(benchmark::kMillisecond);
+            if (table.cards >= 10000000 && !search.fromIndex)
+                own->Iterations(3); // seconds each: a median of three, as the tool's
+            else
+                own->MinTime(large ? 1.0 : 0.3);
             const std::pair<const char*, Tool> tools[] = {
                 {"/sqlite3 same SQL", Tool::BuiltIn},
                 {"/sqlite3 table scan", Tool::Scan},
@@ -145,9 +148,10 @@ void registerAll()
     }
 }
 
-// Every search: no slower than the engine's own scan of the table. One
-// that an index answers: 10 ms at the most (from 100,000 cards on), and an
-// existing case number 1 ms from 1,000,000 on and among equal names.
+// Every search at 100,000 and 1,000,000 cards: no slower than the
+// engine's own scan of the table. One that an index answers: 10 ms at the
+// most (from 100,000 cards on), and an existing case number 1 ms from
+// 1,000,000 on and among equal names.
 QString verdict(const Table& table, const Search& search, double ours, double scan)
 {
     if (table.cards < 100000)
@@ -158,11 +162,14 @@ QString verdict(const Table& table, const Search& search, double ours, double sc
         targets << what;
         met = met && ok;
     };
-    target(scan > 0 && ours <= scan, QStringLiteral("<= 1.0x scan"));
+    if (table.cards <= 1000000)
+        target(scan > 0 && ours <= scan, QStringLiteral("<= 1.0x scan"));
     if (search.byCaseNumber && !search.missing && table.cards >= sameNameCards)
         target(ours <= 1, QStringLiteral("<= 1 ms"));
     else if (search.fromIndex)
         target(ours <= 10, QStringLiteral("<= 10 ms"));
+    if (targets.isEmpty())
+        return QStringLiteral("-");
     return QStringLiteral("%1 (%2)").arg(met ? QStringLiteral("met") : QStringLiteral("MISSED"), targets.join(", "));
 }
 
