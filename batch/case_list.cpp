@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace batch {
 namespace {
@@ -56,103 +56,6 @@ ListLine lineOf(int number, QStringView whole, QStringView value)
     return line;
 }
 
-// Each physical line with its number, whatever its line end.
-void forEachLine(QStringView text, const std::function<void(int, QStringView)>& take)
-{
-    int number = 0;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
-            ++end;
-        take(++number, text.mid(start, end - start));
-        if (end + 1 < text.size() && text[end] == u'\r' && text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
-    }
-}
-
-// The tables a spreadsheet writes: values apart by the delimiter, a value
-// in double quotes may hold delimiters, line ends and "" for a quote.
-class CsvReader {
-public:
-    CsvReader(QStringView text) : text_(text) {}
-
-    bool atEnd() const { return pos_ >= text_.size(); }
-    int line() const { return line_; }
-
-    // The physical line that starts here, without taking it.
-    QStringView restOfLine() const
-    {
-        qsizetype end = pos_;
-        while (end < text_.size() && text_[end] != u'\n' && text_[end] != u'\r')
-            ++end;
-        return text_.mid(pos_, end - pos_);
-    }
-
-    void skipLine()
-    {
-        pos_ += restOfLine().size();
-        takeLineEnd();
-    }
-
-    QStringList record(QChar delimiter)
-    {
-        QStringList fields;
-        QString field;
-        bool quoted = false;
-        while (pos_ < text_.size()) {
-            const QChar c = text_[pos_];
-            if (quoted) {
-                if (c == u'"' && pos_ + 1 < text_.size() && text_[pos_ + 1] == u'"') {
-                    field += u'"';
-                    pos_ += 2;
-                } else if (c == u'"') {
-                    quoted = false;
-                    ++pos_;
-                } else {
-                    if (c == u'\n' || (c == u'\r' && !(pos_ + 1 < text_.size() && text_[pos_ + 1] == u'\n')))
-                        ++line_;
-                    field += c;
-                    ++pos_;
-                }
-            } else if (c == u'"') {
-                quoted = true;
-                ++pos_;
-            } else if (c == delimiter) {
-                fields << field;
-                field.clear();
-                ++pos_;
-            } else if (c == u'\n' || c == u'\r') {
-                break;
-            } else {
-                field += c;
-                ++pos_;
-            }
-        }
-        fields << field;
-        takeLineEnd();
-        return fields;
-    }
-
-private:
-    void takeLineEnd()
-    {
-        if (pos_ < text_.size() && text_[pos_] == u'\r') {
-            ++pos_;
-            if (pos_ < text_.size() && text_[pos_] == u'\n')
-                ++pos_;
-        } else if (pos_ < text_.size() && text_[pos_] == u'\n') {
-            ++pos_;
-        }
-        ++line_;
-    }
-
-    QStringView text_;
-    qsizetype pos_ = 0;
-    int line_ = 1;
-};
-
 // The delimiter the header has most of, outside quotes.
 QChar delimiterOf(QStringView header)
 {
@@ -192,34 +95,8 @@ int columnIndex(const QStringList& header, const QString& wanted)
     QStringList shown;
     for (const QString& name : header)
         shown << QStringLiteral("\"%1\"").arg(shownText(trimmedBlanks(name)));
-    throw Error(QStringLiteral("the header of the list has no column \"%1\"; its columns are %2")
-                    .arg(wanted, shown.join(QStringLiteral(", "))));
-}
-
-void readTable(QStringView text, const ListOptions& options, CaseList& list)
-{
-    CsvReader reader(text);
-    while (!reader.atEnd() && skipped(trimmedBlanks(reader.restOfLine())))
-        reader.skipLine();
-    if (reader.atEnd())
-        throw Error(QStringLiteral("the list is a table without a header row"));
-    const QChar delimiter = delimiterOf(reader.restOfLine());
-    list.delimiter = delimiterName(delimiter);
-    list.column = columnIndex(reader.record(delimiter), options.column);
-    while (!reader.atEnd()) {
-        const QStringView physical = reader.restOfLine();
-        if (skipped(trimmedBlanks(physical))) {
-            reader.skipLine();
-            continue;
-        }
-        const int number = reader.line();
-        const QStringList record = reader.record(delimiter);
-        const QString value = record.value(list.column);
-        const QStringView trimmed = trimmedBlanks(value);
-        if (trimmed.isEmpty())
-            continue; // a row with nothing in the column, as a spreadsheet ends its tables
-        list.lines.push_back(lineOf(number, value.contains(QChar(u'\0')) ? value : physical, trimmed));
-    }
+    throw ListError(QStringLiteral("the header of the list has no column \"%1\"; its columns are %2")
+                        .arg(wanted, shown.join(QStringLiteral(", "))));
 }
 
 } // namespace
@@ -251,20 +128,119 @@ QString shownText(QStringView line, qsizetype longest)
     return shown;
 }
 
+CaseListReader::CaseListReader(ByteSource source, const ListOptions& options)
+    : lines_(std::move(source), options.encoding), options_(options)
+{
+}
+
+std::optional<TextLine> CaseListReader::nextPhysical()
+{
+    std::optional<TextLine> line = lines_.next();
+    if (line)
+        ++number_;
+    return line;
+}
+
+// The tables a spreadsheet writes: values apart by the delimiter, a value
+// in double quotes may hold delimiters, line ends and "" for a quote. The
+// record begins with `first` and takes as many lines as its quotes do.
+QStringList CaseListReader::record(TextLine first)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    TextLine line = std::move(first);
+    for (;;) {
+        const QString& text = line.text;
+        for (qsizetype pos = 0; pos < text.size(); ++pos) {
+            const QChar c = text[pos];
+            if (quoted && c == u'"' && pos + 1 < text.size() && text[pos + 1] == u'"') {
+                field += u'"';
+                ++pos;
+            } else if (c == u'"') {
+                quoted = !quoted;
+            } else if (!quoted && c == delimiter_) {
+                fields << field;
+                field.clear();
+            } else {
+                field += c;
+            }
+        }
+        if (!quoted || line.end == TextLine::End::None)
+            break;
+        field += line.endText();
+        std::optional<TextLine> more = nextPhysical();
+        if (!more)
+            break;
+        line = std::move(*more);
+    }
+    fields << field;
+    return fields;
+}
+
+void CaseListReader::readHeader()
+{
+    headerRead_ = true;
+    std::optional<TextLine> header = nextPhysical();
+    while (header && skipped(trimmedBlanks(header->text)))
+        header = nextPhysical();
+    if (!header)
+        throw ListError(QStringLiteral("the list is a table without a header row"));
+    delimiter_ = delimiterOf(header->text);
+    column_ = columnIndex(record(std::move(*header)), options_.column);
+}
+
+std::optional<ListLine> CaseListReader::next()
+{
+    if (options_.csv && !headerRead_)
+        readHeader();
+    while (std::optional<TextLine> physical = nextPhysical()) {
+        const int number = number_;
+        const QStringView trimmed = trimmedBlanks(physical->text);
+        if (skipped(trimmed))
+            continue;
+        if (!options_.csv)
+            return lineOf(number, physical->text, trimmed);
+        const QString first = physical->text;
+        const QStringList fields = record(std::move(*physical));
+        const QString value = fields.value(column_);
+        const QStringView inColumn = trimmedBlanks(value);
+        if (inColumn.isEmpty())
+            continue; // a row with nothing in the column, as a spreadsheet ends its tables
+        return lineOf(number, value.contains(QChar(u'\0')) ? value : first, inColumn);
+    }
+    return std::nullopt;
+}
+
+QString CaseListReader::delimiter() const
+{
+    return delimiterName(delimiter_);
+}
+
+ByteSource bytesOf(const QByteArray& bytes)
+{
+    return [bytes, at = qsizetype(0)](char* buffer, qint64 size) mutable {
+        const qint64 part = std::min<qint64>(size, bytes.size() - at);
+        std::memcpy(buffer, bytes.constData() + at, std::size_t(part));
+        at += part;
+        return part;
+    };
+}
+
 CaseList readCaseList(const QByteArray& bytes, const ListOptions& options)
 {
-    const DecodedText decoded = decodeText(bytes, options.encoding);
+    Utf8Check check;
+    check.add(bytes);
+    ListOptions recognised = options;
+    if (!recognised.encoding)
+        recognised.encoding = check.valid() ? TextEncoding::Utf8 : TextEncoding::Windows1251;
+    CaseListReader reader(bytesOf(bytes), recognised);
     CaseList list;
-    list.encoding = decoded.encoding;
-    if (options.csv) {
-        readTable(decoded.text, options, list);
-        return list;
-    }
-    forEachLine(decoded.text, [&](int number, QStringView line) {
-        const QStringView trimmed = trimmedBlanks(line);
-        if (!skipped(trimmed))
-            list.lines.push_back(lineOf(number, line, trimmed));
-    });
+    while (std::optional<ListLine> line = reader.next())
+        list.lines.push_back(std::move(*line));
+    list.encoding = reader.encoding();
+    list.delimiter = options.csv ? reader.delimiter() : QString();
+    list.column = reader.column();
     return list;
 }
 

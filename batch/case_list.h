@@ -1,14 +1,22 @@
 #pragma once
 
-#include "batch/text_decoding.h"
+#include "batch/batch_error.h"
+#include "batch/text_lines.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
 
 namespace batch {
+
+// The list cannot be read as asked, or cannot be read at all.
+class ListError : public Error {
+public:
+    using Error::Error;
+};
 
 // How the list is to be read.
 struct ListOptions {
@@ -43,6 +51,37 @@ struct CaseList {
     int badCount() const;
 };
 
+// Reads a list of pension case numbers a line at a time, as its bytes
+// come (see TextLines), as readCaseList describes. Throws ListError from
+// next() when the list cannot be read as asked, and what the source
+// throws.
+class CaseListReader {
+public:
+    CaseListReader(ByteSource source, const ListOptions& options);
+
+    // The next line that holds something; nothing after the last.
+    std::optional<ListLine> next();
+
+    TextEncoding encoding() const { return lines_.encoding(); }
+    QString delimiter() const; // of a table, for messages
+    int column() const { return column_; }
+
+private:
+    std::optional<TextLine> nextPhysical();
+    void readHeader();
+    QStringList record(TextLine first);
+
+    TextLines lines_;
+    ListOptions options_;
+    int number_ = 0; // of the last physical line read
+    bool headerRead_ = false;
+    QChar delimiter_ = u',';
+    int column_ = 0;
+};
+
+// The bytes as a source, from the first.
+ByteSource bytesOf(const QByteArray& bytes);
+
 // Reads a list of pension case numbers: one a line, or in a column of a CSV
 // table whose first row is its header (the delimiter, comma, semicolon or
 // tab, is the one the header has most of; quoted values as spreadsheets
@@ -50,7 +89,7 @@ struct CaseList {
 // a blank is "#", are skipped, in a table too. A case number is one to
 // five digits, blanks around them allowed and zeros before them not
 // counting, as the window's case-number box takes it. Line ends may be
-// LF, CR LF or CR. Throws batch::Error when the list cannot be read as
+// LF, CR LF or CR. Throws ListError when the list cannot be read as
 // asked: a table whose header lacks the column named, or no header.
 CaseList readCaseList(const QByteArray& bytes, const ListOptions& options);
 

@@ -18,6 +18,8 @@ constexpr std::array<char16_t, 64> windows1251High{
     u'\u0406', u'\u0456', u'\u0491', u'\u00B5', u'\u00B6', u'\u00B7', u'\u0451', u'\u2116', u'\u0454', u'\u00BB',
     u'\u0458', u'\u0405', u'\u0455', u'\u0457'};
 
+} // namespace
+
 QString fromWindows1251(QByteArrayView bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
@@ -34,11 +36,13 @@ QString fromWindows1251(QByteArrayView bytes)
     return text;
 }
 
+namespace {
+
 bool isUtf8(QByteArrayView bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = decoder.decode(bytes); // the decoder decodes only into a string
-    return !decoder.hasError();
+    Utf8Check check;
+    check.add(bytes);
+    return check.valid();
 }
 
 QString decodeAs(QStringDecoder::Encoding encoding, QByteArrayView bytes)
@@ -48,6 +52,61 @@ QString decodeAs(QStringDecoder::Encoding encoding, QByteArrayView bytes)
 }
 
 } // namespace
+
+// The well-formed sequences of Unicode's table 3-7: no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+void Utf8Check::add(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (broken_)
+            return;
+        const auto byte = static_cast<unsigned char>(c);
+        if (awaited_ > 0) {
+            broken_ = byte < lowest_ || byte > highest_;
+            lowest_ = 0x80;
+            highest_ = 0xBF;
+            --awaited_;
+            continue;
+        }
+        if (byte < 0x80)
+            continue;
+        if (byte >= 0xC2 && byte <= 0xDF) {
+            awaited_ = 1;
+        } else if (byte >= 0xE0 && byte <= 0xEF) {
+            awaited_ = 2;
+            lowest_ = byte == 0xE0 ? 0xA0 : 0x80;
+            highest_ = byte == 0xED ? 0x9F : 0xBF;
+        } else if (byte >= 0xF0 && byte <= 0xF4) {
+            awaited_ = 3;
+            lowest_ = byte == 0xF0 ? 0x90 : 0x80;
+            highest_ = byte == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            broken_ = true;
+        }
+    }
+}
+
+std::optional<TextEncoding> encodingOfMark(QByteArrayView start)
+{
+    if (start.startsWith("\xEF\xBB\xBF"))
+        return TextEncoding::Utf8;
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
+        return TextEncoding::Utf16;
+    return std::nullopt;
+}
+
+qsizetype markLength(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return 3;
+    case TextEncoding::Utf16:
+        return 2;
+    case TextEncoding::Windows1251:
+        return 0;
+    }
+    return 0;
+}
 
 std::optional<TextEncoding> encodingNamed(const QString& name)
 {

@@ -30,4 +30,28 @@ struct DecodedText {
 // character of the encoding become U+FFFD.
 DecodedText decodeText(const QByteArray& bytes, std::optional<TextEncoding> named = std::nullopt);
 
+// Whether bytes that come a part at a time are UTF-8 (well-formed, as
+// Unicode defines it), so that a long file is recognised without holding
+// it: the parts may split a character anywhere.
+class Utf8Check {
+public:
+    void add(QByteArrayView bytes);
+    // Every part given so far, together, is UTF-8 and ends with a whole character.
+    bool valid() const { return !broken_ && awaited_ == 0; }
+
+private:
+    bool broken_ = false;
+    int awaited_ = 0;             // continuation bytes the character still needs
+    unsigned char lowest_ = 0x80; // the range the next one must lie in
+    unsigned char highest_ = 0xBF;
+};
+
+// The encoding of a text that begins with these bytes, from its byte-order
+// mark; nothing when there is none.
+std::optional<TextEncoding> encodingOfMark(QByteArrayView start);
+// The length of that mark.
+qsizetype markLength(TextEncoding encoding);
+// Windows-1251 bytes as text.
+QString fromWindows1251(QByteArrayView bytes);
+
 } // namespace batch

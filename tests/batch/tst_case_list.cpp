@@ -5,7 +5,9 @@
 #include "batch/case_list.h"
 
 #include <QProcess>
+
 #include <QTest>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +35,47 @@ QString summary(const batch::CaseList& list)
     }
     return parts.join(u' ');
 }
+
+QString summaryOf(batch::CaseListReader& reader)
+{
+    batch::CaseList list;
+    while (std::optional<batch::ListLine> line = reader.next())
+        list.lines.push_back(*line);
+    return summary(list);
+}
+
+// Gives the bytes one at a time, as a slow pipe may.
+batch::ByteSource byteByByte(const QByteArray& bytes)
+{
+    return [bytes, at = qsizetype(0)](char* buffer, qint64) mutable -> qint64 {
+        if (at == bytes.size())
+            return 0;
+        *buffer = bytes[at++];
+        return 1;
+    };
+}
+
+// What has been fed so far; asked for more, it says so by throwing.
+struct Starved {};
+struct Feed {
+    QByteArray fed;
+    qsizetype taken = 0;
+    bool ended = false;
+    batch::ByteSource source()
+    {
+        return [this](char* buffer, qint64 size) -> qint64 {
+            if (taken == fed.size()) {
+                if (ended)
+                    return 0;
+                throw Starved();
+            }
+            const qint64 part = std::min<qint64>(size, fed.size() - taken);
+            std::memcpy(buffer, fed.constData() + taken, std::size_t(part));
+            taken += part;
+            return part;
+        };
+    }
+};
 
 } // namespace
 
@@ -74,6 +117,103 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         QCOMPARE(summary(batch::readCaseList(bytes, {})), expected);
+    }
+
+    // Read as it comes, a part at a time, a list reads as it does whole,
+    // wherever the parts split a line end, a mark, a character or a
+    // quoted value; its encoding is recognised by its lines.
+    void readsTheSameInWhateverPartsItComes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("csv");
+        QTest::newRow("CR LF, CR alone") << QByteArray("1\r\n2\r3\r\n\r\n5\r") << false;
+        QTest::newRow("a byte-order mark") << QByteArray("\xEF\xBB\xBF"
+                                                         "123\n\xD0\x94\n")
+                                           << false;
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE"
+                                              "1\0"
+                                              "\r\0\n\0"
+                                              "\x14\x04\r\0"
+                                              "7\0",
+                                              12)
+                                << false;
+        QTest::newRow("UTF-8 after ASCII") << QByteArray("123\n7\n\xD0\x94\xD0\xB5\xD0\xBB\xD0\xBE\n12\n") << false;
+        QTest::newRow("Windows-1251 after ASCII") << QByteArray("123\n\xC4\xE5\xEB\xEE\n12\n") << false;
+        QTest::newRow("a value over two lines")
+            << QByteArray("adres,delo\r\n\"ул. Лесная,\r\nд. 5\",4711\r\nс. Ключи,12a\r\n\"x\n") << true;
+        QTest::newRow("a Windows-1251 header") << QByteArray("\xD4\xC8\xCE;\xC4\xE5\xEB\xEE\r\n\xC8;123\r\n") << true;
+    }
+    void readsTheSameInWhateverPartsItComes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, csv);
+        const batch::ListOptions options{csv, QString(), std::nullopt};
+        const QString whole = summary(batch::readCaseList(bytes, options));
+        batch::CaseListReader inParts(byteByByte(bytes), options);
+        QCOMPARE(summaryOf(inParts), whole);
+        batch::CaseListReader atOnce(batch::bytesOf(bytes), options);
+        QCOMPARE(summaryOf(atOnce), whole);
+    }
+
+    // A list fed through a pipe: each line is there as soon as its line
+    // end is, and nothing more is asked for until the next is wanted.
+    void givesEachLineAsSoonAsItsEndIsThere()
+    {
+        Feed feed;
+        batch::CaseListReader reader(feed.source(), {});
+        feed.fed = "123\n";
+        QCOMPARE(reader.next()->caseNumber, 123);
+        feed.fed += "45";
+        QVERIFY_THROWS_EXCEPTION(Starved, reader.next());
+        feed.fed += "6\r";
+        QVERIFY_THROWS_EXCEPTION(Starved, reader.next()); // a LF may follow the CR
+        feed.fed += "\n\xEF";
+        QCOMPARE(reader.next()->caseNumber, 456);
+        feed.fed += "\n";
+        feed.ended = true;
+        const std::optional<batch::ListLine> bad = reader.next();
+        QCOMPARE(bad->kind, batch::ListLine::Kind::NotACaseNumber);
+        QCOMPARE(bad->line, 3);
+        QVERIFY(!reader.next());
+    }
+
+    // Which bytes are UTF-8, against Python's decoder, whatever the parts.
+    void recognisesUtf8AsPythonDoes()
+    {
+        const QList<QByteArray> samples{"plain",
+                                        "\xD0\x94\xD0\xB5",
+                                        "\xC0\xAF",
+                                        "\xE0\x80\xAF",
+                                        "\xED\xA0\x80",
+                                        "\xED\x9F\xBF",
+                                        "\xEF\xBF\xBF",
+                                        "\xF0\x90\x80\x80",
+                                        "\xF4\x8F\xBF\xBF",
+                                        "\xF4\x90\x80\x80",
+                                        "\xF5\x80\x80\x80",
+                                        "\xE2\x82",
+                                        "\x80",
+                                        "\xC2\xC2\xA0",
+                                        "\xC4\xE5\xEB\xEE"};
+        QStringList oracleInput;
+        for (const QByteArray& sample : samples)
+            oracleInput << QString::fromLatin1(sample.toHex());
+        QProcess python;
+        const QString oracle = QStringLiteral("import sys\n"
+                                              "def ok(b):\n"
+                                              "    try: b.decode('utf-8'); return '1'\n"
+                                              "    except UnicodeDecodeError: return '0'\n"
+                                              "print(''.join(ok(bytes.fromhex(h)) for h in sys.argv[1:]))");
+        python.start(QStringLiteral("python3"), QStringList{QStringLiteral("-c"), oracle} + oracleInput);
+        QVERIFY(python.waitForFinished(30000));
+        const QByteArray expected = python.readAllStandardOutput().trimmed();
+        QCOMPARE(expected.size(), samples.size());
+        for (qsizetype i = 0; i < samples.size(); ++i) {
+            batch::Utf8Check check;
+            for (const char c : samples[i])
+                check.add(QByteArrayView(&c, 1));
+            QVERIFY2(check.valid() == (expected[i] == '1'), samples[i].toHex().constData());
+        }
     }
 
     // A line of ten megabytes is one bad line, its length said, its text cut.
