@@ -8,7 +8,10 @@
 #include "lookup/pensioner_query.h"
 #include "lookup/variant_text.h"
 
+#include <QFile>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
 
 namespace batch {
 namespace {
@@ -41,6 +44,25 @@ CardLookup::CardLookup(const QString& database)
                                                 lookup::pensionerRowLimit);
     connection_->open();
     keepTheCacheSmall();
+    if (connection_->target().engine == lookup::DatabaseTarget::Engine::Sqlite) {
+        file_ = connection_->target().path;
+        fileState_ = fileState();
+    }
+}
+
+// What tells one file at the path from another: a copy moved into its
+// place, or copied over it.
+QString CardLookup::fileState() const
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(file_).constData(), &info) != 0)
+        return {};
+    return QStringLiteral("%1:%2:%3:%4.%5")
+        .arg(info.st_dev)
+        .arg(info.st_ino)
+        .arg(info.st_size)
+        .arg(info.st_mtim.tv_sec)
+        .arg(info.st_mtim.tv_nsec);
 }
 
 // The window's connection keeps a large page cache for an operator's
@@ -57,6 +79,11 @@ CardLookup::~CardLookup() = default;
 
 CardsFound CardLookup::find(int caseNumber)
 {
+    if (!file_.isEmpty()) {
+        const QString state = fileState();
+        replaced_ = replaced_ || (state != fileState_ && !state.isEmpty());
+        fileState_ = state;
+    }
     // The window's search by case number: the number as the box's text
     // converts to it, and the fixed name pattern.
     query_->setParameter(0, double(caseNumber));

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace lookup {
 class AdoConnection;
@@ -41,11 +42,19 @@ public:
     // Throws lookup::Error when the database cannot be read now.
     CardsFound find(int caseNumber);
 
+    // Whether a search since the last call found the database file
+    // replaced (a new copy moved into its place), and so read the new one.
+    bool takeReplacement() { return std::exchange(replaced_, false); }
+
 private:
     void keepTheCacheSmall();
+    QString fileState() const;
 
     std::unique_ptr<lookup::AdoConnection> connection_;
     std::unique_ptr<lookup::AdoQuery> query_;
+    QString file_; // of SQLite
+    QString fileState_;
+    bool replaced_ = false;
 };
 
 } // namespace batch

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace batch {
@@ -50,10 +51,36 @@ struct LetterPlan {
     int madeCount() const;
 };
 
+// What one line of the list comes to, and the parameters of its letter if
+// it has one.
+struct JudgedLine {
+    LineOutcome outcome;
+    std::optional<report::Params> letter;
+};
+
+// Looks a list's lines up one at a time, as they come. Every number once:
+// a number given again gets no second letter.
+class LineJudge {
+public:
+    explicit LineJudge(CardLookup& cards);
+
+    // Throws lookup::Error when the database cannot be read; the line
+    // then counts as not yet seen.
+    JudgedLine judge(const ListLine& line);
+
+private:
+    CardLookup& cards_;
+    std::vector<int> firstLineOf_; // by case number; 0: not yet in the list
+};
+
+// A line that is no case number.
+LineOutcome badLine(const ListLine& line);
+// A line that a run that ended early did not reach.
+LineOutcome notReached(const ListLine& line);
+
 // Looks the list's case numbers up one at a time, so that a window can do
-// it bit by bit between its events. Every number once: a number given
-// again gets no second letter. Throws lookup::Error from next() when the
-// database cannot be read.
+// it bit by bit between its events, and keeps what became of each line.
+// Throws lookup::Error from next() when the database cannot be read.
 class LetterPlanner {
 public:
     LetterPlanner(const CaseList& list, CardLookup& cards);
@@ -70,9 +97,8 @@ public:
 
 private:
     const CaseList& list_;
-    CardLookup& cards_;
+    LineJudge judge_;
     std::size_t next_ = 0;
-    std::vector<int> firstLineOf_; // by case number; 0: not yet in the list
     LetterPlan plan_;
 };
 

@@ -94,21 +94,86 @@ QByteArray rowOf(const LineOutcome& line)
 
 } // namespace
 
+RegisterFile::RegisterFile(const QString& path) : path_(path), file_(std::make_unique<report::CheckedSaveFile>(path))
+{
+    if (!file_->open(QIODevice::WriteOnly))
+        fail();
+    write(QStringLiteral("строка,номер дела,Ф.И.О.,страниц,итог\r\n").toUtf8());
+}
+
+RegisterFile::~RegisterFile()
+{
+    if (file_->isOpen())
+        cancel();
+}
+
+void RegisterFile::write(const QByteArray& bytes)
+{
+    written_ = written_ && file_->write(bytes) == bytes.size();
+    if (!written_)
+        fail();
+}
+
+void RegisterFile::add(const LineOutcome& line)
+{
+    write(rowOf(line));
+}
+
+void RegisterFile::fail()
+{
+    const QString why = file_->failure();
+    cancel();
+    throw Error(QStringLiteral("cannot write the register %1: %2").arg(QDir::toNativeSeparators(path_), why));
+}
+
+void RegisterFile::finish()
+{
+    if (!file_->finish())
+        fail();
+}
+
+void RegisterFile::cancel()
+{
+    file_->cancelWriting();
+    file_->commit(); // with the writing cancelled, this only removes the file beside the target
+}
+
 void writeRegister(const LetterPlan& plan, const QString& path)
 {
-    report::CheckedSaveFile file(path);
-    bool written = file.open(QIODevice::WriteOnly);
-    const QByteArray header = QStringLiteral("строка,номер дела,Ф.И.О.,страниц,итог\r\n").toUtf8();
-    written = written && file.write(header) == header.size();
-    for (auto line = plan.lines.begin(); written && line != plan.lines.end(); ++line) {
-        const QByteArray row = rowOf(*line);
-        written = file.write(row) == row.size();
+    RegisterFile file(path);
+    for (const LineOutcome& line : plan.lines)
+        file.add(line);
+    file.finish();
+}
+
+RunRegister::RunRegister(const QString& path, bool lettersWholeAtEnd)
+    : wholeAtEnd_(lettersWholeAtEnd), ifFinished_(path)
+{
+    if (wholeAtEnd_)
+        ifNot_.emplace(path);
+}
+
+void RunRegister::add(const LineOutcome& line, bool inOutput)
+{
+    LineOutcome row = line;
+    row.made = line.kind == LineOutcome::Kind::Letter && inOutput;
+    ifFinished_.add(row);
+    if (ifNot_) {
+        row.made = false;
+        ifNot_->add(row);
     }
-    if (!written || !file.finish()) {
-        file.cancelWriting();
-        throw Error(
-            QStringLiteral("cannot write the register %1: %2").arg(QDir::toNativeSeparators(path), file.failure()));
+}
+
+void RunRegister::finish(bool outputFinished)
+{
+    if (!ifNot_) {
+        ifFinished_.finish();
+        return;
     }
+    RegisterFile& kept = outputFinished ? ifFinished_ : *ifNot_;
+    RegisterFile& dropped = outputFinished ? *ifNot_ : ifFinished_;
+    dropped.cancel();
+    kept.finish();
 }
 
 QString registerBesidePdf(const QString& pdfPath)

@@ -1,36 +1,45 @@
 #include "batch/letter_run.h"
 
-#include "batch/letter_plan.h"
 #include "batch/letter_sink.h"
 #include "letter/letter_pages.h"
 
 namespace batch {
 
-bool lookUpAndMakeLetters(LetterPlanner& planner, const letter::LetterPages& pages, LetterSink& sink,
-                          const std::function<bool(int done, int total)>& goOn)
+LetterRun::LetterRun(CaseListReader& list, LineJudge& judge, const letter::LetterPages& pages, LetterSink& sink)
+    : list_(list), judge_(judge), letterPages_(pages), sink_(sink)
 {
-    LetterPlan& plan = planner.plan();
-    while (!planner.atEnd()) {
-        if (goOn && !goOn(planner.done(), planner.total()))
+}
+
+bool LetterRun::run(const std::function<bool()>& goOn, const LineDone& done)
+{
+    for (;;) {
+        if (goOn && !goOn())
             return false;
-        const std::size_t planned = plan.letters.size();
-        planner.next();
-        if (plan.letters.size() == planned)
-            continue;
-        PlannedLetter& letter = plan.letters.back();
-        const report::PageList built = pages.pagesFor(letter.pensioner);
-        sink.add(built, letter.pensioner);
-        LineOutcome& outcome = plan.lines[std::size_t(letter.outcome)];
-        outcome.pages = built.pageCount();
-        outcome.made = sink.eachLetterWhole();
-        letter.pensioner = {}; // made: nothing more needs it
+        current_ = list_.next();
+        if (!current_)
+            return true;
+        JudgedLine judged = judge_.judge(*current_);
+        bool inOutput = false;
+        if (judged.letter) {
+            try {
+                const report::PageList built = letterPages_.pagesFor(*judged.letter);
+                sink_.add(built, *judged.letter);
+                judged.outcome.pages = built.pageCount();
+                inOutput = true;
+            } catch (...) {
+                // Its card was found: the line says that its letter was not made.
+                current_.reset();
+                ++lines_;
+                done(judged.outcome, false);
+                throw;
+            }
+            ++letters_;
+            pages_ += judged.outcome.pages;
+        }
+        current_.reset();
+        ++lines_;
+        done(judged.outcome, inOutput);
     }
-    if (goOn && !goOn(planner.total(), planner.total()))
-        return false;
-    sink.finish();
-    for (const PlannedLetter& letter : plan.letters)
-        plan.lines[std::size_t(letter.outcome)].made = true;
-    return true;
 }
 
 } // namespace batch

@@ -12,6 +12,7 @@
 #include "batch/letter_plan.h"
 #include "batch/letter_register.h"
 #include "batch/letter_run.h"
+#include "batch/list_input.h"
 #include "batch/pdf_folder_sink.h"
 #include "batch/pdf_sink.h"
 #include "batch/print_sink.h"
@@ -34,8 +35,12 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace {
+
+using batch::LineOutcome;
+using batch::ProgressLine;
 
 // As nadbavka-report's.
 enum ExitStatus { Sound = 0, Warnings = 1, Errors = 2, BadCommandLine = 3 };
@@ -101,6 +106,9 @@ struct Options {
     QCommandLineOption skipBad{QStringLiteral("skip-bad"),
                                QStringLiteral("A line that is no case number is listed and skipped instead of "
                                               "stopping the run before any letter is made.")};
+    QCommandLineOption progress{QStringLiteral("progress"),
+                                QStringLiteral("Show how far the run has got also where standard error is no "
+                                               "terminal, a line every second and whenever the list is awaited.")};
     QCommandLineOption registerFile{QStringLiteral("register"),
                                     QStringLiteral("The register of the run, a CSV table, into FILE. By default "
                                                    "FILE.csv beside --pdf FILE.pdf, реестр.csv in the folder of "
@@ -154,9 +162,9 @@ std::optional<QByteArray> readInput(const QString& path, qint64 largest)
 
 // The words a message says of a line the run did something about, or
 // nothing for a line that has its letter and nothing more.
-QString saidOf(const batch::LineOutcome& line, bool skipBad, bool& isError)
+QString saidOf(const LineOutcome& line, bool skipBad, bool& isError)
 {
-    using Kind = batch::LineOutcome::Kind;
+    using Kind = LineOutcome::Kind;
     isError = false;
     const QString number = QString::number(line.caseNumber);
     switch (line.kind) {
@@ -188,30 +196,61 @@ QString saidOf(const batch::LineOutcome& line, bool skipBad, bool& isError)
     return {};
 }
 
-// Says each line of the list that the run did something about, at most
-// linesSaidOfEachKind of each kind. Returns how many there were.
-int sayLines(const QString& list, const batch::LetterPlan& plan, bool skipBad, bool onlyErrors, bool registered)
-{
-    int said = 0;
-    int kinds[6] = {};
-    int untold = 0;
-    for (const batch::LineOutcome& line : plan.lines) {
-        bool isError = false;
-        const QString text = saidOf(line, skipBad, isError);
-        if (text.isEmpty() || (onlyErrors && !isError))
-            continue;
-        ++said;
-        if (++kinds[int(line.kind)] > linesSaidOfEachKind) {
-            ++untold;
-            continue;
-        }
-        err() << list << ':' << line.line << ": " << (isError ? "error: " : "warning: ") << text << '\n';
+// Says each line of the list that the run did something about, as the
+// run gets to it, at most linesSaidOfEachKind of each kind.
+class LineTeller {
+public:
+    LineTeller(const QString& list, bool skipBad, bool onlyErrors, ProgressLine& progress)
+        : list_(list), skipBad_(skipBad), onlyErrors_(onlyErrors), progress_(progress)
+    {
     }
-    if (untold > 0)
-        err() << tool << ": and " << untold << " more such lines" << (registered ? ", in the register" : "") << '\n';
-    err().flush();
-    return said;
-}
+
+    void tell(const LineOutcome& line)
+    {
+        bool isError = false;
+        const QString text = saidOf(line, skipBad_, isError);
+        if (text.isEmpty() || (onlyErrors_ && !isError))
+            return;
+        ++told_;
+        if (++kinds_[int(line.kind)] > linesSaidOfEachKind) {
+            ++untold_;
+            return;
+        }
+        progress_.clear();
+        err() << list_ << ':' << line.line << ": " << (isError ? "error: " : "warning: ") << text << '\n';
+        err().flush();
+    }
+
+    // Of the run rather than of the line.
+    void warn(int line, const QString& text)
+    {
+        ++told_;
+        progress_.clear();
+        err() << list_ << ':' << line << ": warning: " << text << '\n';
+        err().flush();
+    }
+
+    // After the last: how many more there were.
+    void sayUntold(bool registered)
+    {
+        if (untold_ == 0)
+            return;
+        err() << tool << ": and " << untold_ << " more such lines" << (registered ? ", in the register" : "") << '\n';
+        err().flush();
+    }
+
+    // Lines there was something to say of.
+    int told() const { return told_; }
+
+private:
+    QString list_;
+    bool skipBad_;
+    bool onlyErrors_;
+    ProgressLine& progress_;
+    int kinds_[6] = {};
+    int told_ = 0;
+    int untold_ = 0;
+};
 
 std::optional<std::vector<int>> chosenDocuments(const app::LetterTexts& texts, const QStringList& names,
                                                 QString& unknown)
@@ -254,6 +293,7 @@ struct Run {
     std::vector<int> documents;
     QString freeText;
     bool skipBad = false;
+    bool progress = false;
     bool duplex = false;
     QString pdf;
     QString pdfFolder;
@@ -289,39 +329,112 @@ QString registerFor(const Run& run)
     return {};
 }
 
-bool writeRegisterFor(const Run& run, const batch::LetterPlan& plan)
+// What the list holds, read whole before the first letter where it can
+// be read again: how many lines, and whether any is no case number.
+// Returns the lines' count, or the exit status that ends the run.
+std::variant<int, ExitStatus> checkWhole(const Run& run, batch::ListInput& input, ProgressLine& progress)
 {
-    const QString path = registerFor(run);
-    if (path.isEmpty())
-        return true;
+    LineTeller bad(run.listName, false, true, progress);
+    int lines = 0;
+    int badLines = 0;
     try {
-        batch::writeRegister(plan, path);
-        return true;
-    } catch (const common::Error& error) {
-        failed(error.message());
-        return false;
+        const std::unique_ptr<batch::CaseListReader> reader = input.reader();
+        while (const std::optional<batch::ListLine> line = reader->next()) {
+            ++lines;
+            if (line->kind == batch::ListLine::Kind::CaseNumber)
+                continue;
+            ++badLines;
+            if (!run.skipBad)
+                bad.tell(batch::badLine(*line));
+        }
+    } catch (const batch::ListError& error) {
+        return ExitStatus(failed(QStringLiteral("%1: %2").arg(run.listName, error.message())));
     }
+    if (lines == 0)
+        return ExitStatus(failed(QStringLiteral("%1: the list holds no case number").arg(run.listName)));
+    if (!run.skipBad && badLines > 0) {
+        bad.sayUntold(false);
+        return ExitStatus(
+            failed(QStringLiteral("%1: %2 lines are no case numbers; no letter is made (--skip-bad skips them)")
+                       .arg(run.listName)
+                       .arg(badLines)));
+    }
+    return lines;
+}
+
+// The register of a run, if it has one, while it can be written: a
+// register that cannot is said once, and the letters go on.
+class RegisterOfRun {
+public:
+    RegisterOfRun(const QString& path, bool lettersWholeAtEnd)
+    {
+        if (path.isEmpty())
+            return;
+        try {
+            register_.emplace(path, lettersWholeAtEnd);
+        } catch (const common::Error& error) {
+            fault_ = error.message();
+        }
+    }
+
+    void add(const LineOutcome& line, bool inOutput)
+    {
+        if (!register_)
+            return;
+        try {
+            register_->add(line, inOutput);
+        } catch (const common::Error& error) {
+            fault_ = error.message();
+            register_.reset();
+        }
+    }
+
+    void finish(bool outputFinished)
+    {
+        if (!register_)
+            return;
+        try {
+            register_->finish(outputFinished);
+        } catch (const common::Error& error) {
+            fault_ = error.message();
+        }
+        register_.reset();
+    }
+
+    // Throws the register away, for a run that had nothing to register.
+    void drop() { register_.reset(); }
+
+    const QString& fault() const { return fault_; }
+
+private:
+    std::optional<batch::RunRegister> register_;
+    QString fault_;
+};
+
+QString letterCount(int count)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("letter") : QStringLiteral("letters"));
 }
 
 int execute(const Run& run, const app::LetterTexts& texts)
 {
     QElapsedTimer clock;
     clock.start();
-    const std::optional<QByteArray> bytes = readInput(run.list, largestList);
-    if (!bytes)
-        return failed(QStringLiteral("cannot read the list %1").arg(run.listName));
-    if (bytes->isEmpty() && QFileInfo(run.list).size() > largestList)
-        return failed(QStringLiteral("the list %1 is larger than %2 MiB: it is no list of case numbers")
-                          .arg(run.listName)
-                          .arg(largestList / (1024 * 1024)));
-    batch::CaseList list;
+    ProgressLine progress(QString::fromLatin1(tool), run.progress);
+    std::unique_ptr<batch::ListInput> input;
     try {
-        list = batch::readCaseList(*bytes, run.listOptions);
-    } catch (const batch::Error& error) {
+        input = std::make_unique<batch::ListInput>(run.list, run.listOptions, run.skipBad, largestList,
+                                                   [&progress] { progress.showNow(); });
+    } catch (const batch::ListError& error) {
         return failed(QStringLiteral("%1: %2").arg(run.listName, error.message()));
     }
-    if (list.lines.empty())
-        return failed(QStringLiteral("%1: the list holds no case number").arg(run.listName));
+    int total = -1; // not known of a list that comes as it is written
+    if (!input->comesAsWritten()) {
+        const std::variant<int, ExitStatus> checked = checkWhole(run, *input, progress);
+        if (const ExitStatus* status = std::get_if<ExitStatus>(&checked))
+            return *status;
+        total = std::get<int>(checked);
+    }
 
     report::Project project;
     try {
@@ -331,25 +444,6 @@ int execute(const Run& run, const app::LetterTexts& texts)
     }
     const letter::LetterPages pages(project, texts.documentLines(run.documents, run.freeText));
 
-    // Bad lines stop the run before anything is looked up or made.
-    batch::LetterPlan badOnly;
-    for (const batch::ListLine& line : list.lines) {
-        if (line.kind == batch::ListLine::Kind::CaseNumber)
-            continue;
-        batch::LineOutcome bad;
-        bad.line = line.line;
-        bad.kind = batch::LineOutcome::Kind::NotACaseNumber;
-        bad.listKind = line.kind;
-        bad.text = line.text;
-        badOnly.lines.push_back(bad);
-    }
-    if (!run.skipBad && !badOnly.lines.empty()) {
-        sayLines(run.listName, badOnly, false, true, false);
-        return failed(QStringLiteral("%1: %2 lines are no case numbers; no letter is made (--skip-bad skips them)")
-                          .arg(run.listName)
-                          .arg(badOnly.lines.size()));
-    }
-
     std::unique_ptr<batch::CardLookup> cards;
     std::unique_ptr<batch::LetterSink> sink;
     try {
@@ -358,57 +452,102 @@ int execute(const Run& run, const app::LetterTexts& texts)
     } catch (const common::Error& error) {
         return failed(error.message());
     }
+    const QString registerPath = registerFor(run);
+    RegisterOfRun book(registerPath, !sink->eachLetterWhole());
+    if (!book.fault().isEmpty())
+        return failed(book.fault());
 
-    batch::ProgressLine progress(QString::fromLatin1(tool));
-    batch::LetterPlanner planner(list, *cards);
-    batch::LetterPlan& plan = planner.plan();
+    batch::LineJudge judge(*cards);
+    const std::unique_ptr<batch::CaseListReader> list = input->reader();
+    batch::LetterRun letters(*list, judge, pages, *sink);
+    LineTeller teller(run.listName, run.skipBad, false, progress);
     bool finished = false;
+    bool listReadOn = !input->comesAsWritten(); // the lines not reached can be listed
     QString fault;
     try {
-        finished = batch::lookUpAndMakeLetters(planner, pages, *sink, [&](int done, int total) {
-            progress.show("lines", done, total);
-            return !batch::stopRequested();
-        });
+        finished = letters.run(
+            [&] {
+                progress.show(letters.linesDone(), total, letters.lettersMade());
+                return !batch::stopRequested();
+            },
+            [&](const LineOutcome& line, bool inOutput) {
+                if (cards->takeReplacement())
+                    teller.warn(line.line,
+                                QStringLiteral("the pensioner database was replaced during the run; the "
+                                               "cards from this line on are from the new copy"));
+                teller.tell(line);
+                book.add(line, inOutput);
+            });
+    } catch (const batch::Stopped&) {
+        listReadOn = false;
+    } catch (const batch::ListError& error) {
+        fault = QStringLiteral("%1: %2").arg(run.listName, error.message());
+        listReadOn = false;
     } catch (const lookup::Error& error) {
         fault = QStringLiteral("%1:%2: the pensioner database could not be read: %3")
                     .arg(run.listName)
-                    .arg(list.lines[std::size_t(planner.done())].line)
+                    .arg(letters.current() ? letters.current()->line : 0)
                     .arg(error.message());
     } catch (const common::Error& error) {
         fault = error.message();
     }
     progress.clear();
-    planner.markTheRestNotReached();
-    const bool registered = !registerFor(run).isEmpty();
-    const int toldOf = sayLines(run.listName, plan, run.skipBad, false, registered);
-    const bool registerWritten = writeRegisterFor(run, plan);
-    const int made = plan.madeCount();
-    if (fault.isEmpty() && finished && plan.letters.empty())
+    if (!finished) {
+        if (letters.current())
+            book.add(batch::notReached(*letters.current()), false);
+        try {
+            while (listReadOn)
+                if (const std::optional<batch::ListLine> line = list->next())
+                    book.add(batch::notReached(*line), false);
+                else
+                    listReadOn = false;
+        } catch (const common::Error&) {
+            // the lines that could be read are there
+        }
+    }
+    bool outputFinished = false;
+    if (finished) {
+        try {
+            sink->finish();
+            outputFinished = true;
+        } catch (const common::Error& error) {
+            fault = error.message();
+        }
+    }
+    if (finished && letters.linesDone() == 0) {
+        book.drop();
+        return failed(QStringLiteral("%1: the list holds no case number").arg(run.listName));
+    }
+    teller.sayUntold(!registerPath.isEmpty());
+    const QString where = sink->where();
+    const bool eachLetterWhole = sink->eachLetterWhole();
+    sink.reset(); // what an unfinished output wrote is gone, and its room with it
+    book.finish(outputFinished);
+    if (!book.fault().isEmpty())
+        failed(book.fault());
+    const int made = outputFinished || eachLetterWhole ? letters.lettersMade() : 0;
+    if (fault.isEmpty() && finished && letters.lettersMade() == 0)
         return failed(
             QStringLiteral("%1: no card has any case number of the list; no letter is made").arg(run.listName));
     if (!fault.isEmpty() || !finished) {
-        const QString kept = made > 0
-            ? QStringLiteral("%1 %2 in %3, as the register says")
-                  .arg(made)
-                  .arg(made == 1 ? QStringLiteral("letter is") : QStringLiteral("letters are"))
-                  .arg(sink->where())
-            : QStringLiteral("no letter is made");
+        const QString kept = made > 0 ? QStringLiteral("%1 %2 in %3, as the register says")
+                                            .arg(letterCount(made))
+                                            .arg(made == 1 ? QStringLiteral("is") : QStringLiteral("are"))
+                                            .arg(where)
+                                      : QStringLiteral("no letter is made");
         return failed(fault.isEmpty() ? QStringLiteral("stopped; %1").arg(kept)
                                       : QStringLiteral("%1; %2").arg(fault, kept));
     }
-    int pageCount = 0;
-    for (const batch::LineOutcome& line : plan.lines)
-        pageCount += line.made ? line.pages : 0;
-    err() << tool << ": " << made << (made == 1 ? " letter" : " letters") << " (" << pageCount
-          << (pageCount == 1 ? " page" : " pages") << ") to " << sink->where() << " in "
+    err() << tool << ": " << letterCount(made) << " (" << letters.pagesMade()
+          << (letters.pagesMade() == 1 ? " page" : " pages") << ") to " << where << " in "
           << QString::number(double(clock.elapsed()) / 1000.0, 'f', 1) << " s";
-    if (registered)
-        err() << "; the register is " << QDir::toNativeSeparators(registerFor(run));
+    if (!registerPath.isEmpty() && book.fault().isEmpty())
+        err() << "; the register is " << QDir::toNativeSeparators(registerPath);
     err() << '\n';
     err().flush();
-    if (!registerWritten)
+    if (!book.fault().isEmpty())
         return Errors;
-    return toldOf > 0 ? Warnings : Sound;
+    return teller.told() > 0 ? Warnings : Sound;
 }
 
 } // namespace
@@ -432,7 +571,7 @@ int main(int argc, char** argv)
         "it for each of them: the same documents, free text and signature, the same report project, the card "
         "found as the window finds it. A register of what was made goes beside the output."));
     parser.addOptions({options.pdf, options.pdfFolder, options.print, options.printer, options.duplex, options.document,
-                       options.text, options.csv, options.column, options.encoding, options.skipBad,
+                       options.text, options.csv, options.column, options.encoding, options.skipBad, options.progress,
                        options.registerFile, options.database, options.project, options.help});
     parser.addPositionalArgument(QStringLiteral("LIST"),
                                  QStringLiteral("The case numbers, one a line, or a CSV table; - for standard input."));
@@ -456,6 +595,7 @@ int main(int argc, char** argv)
         return badCommandLine(QStringLiteral("give one output: --pdf, --pdf-folder, --print or --printer"));
     run.duplex = parser.isSet(options.duplex);
     run.skipBad = parser.isSet(options.skipBad);
+    run.progress = parser.isSet(options.progress);
     run.registerFile = parser.value(options.registerFile);
     run.listOptions.column = parser.value(options.column);
     run.listOptions.csv = parser.isSet(options.csv) || parser.isSet(options.column)

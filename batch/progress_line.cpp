@@ -8,11 +8,13 @@ namespace batch {
 namespace {
 
 constexpr qint64 quietForMs = 700;
-constexpr qint64 everyMs = 250;
+constexpr qint64 everyMsOnTerminal = 250;
+constexpr qint64 everyMsElsewhere = 1000;
 
 } // namespace
 
-ProgressLine::ProgressLine(const QString& tool) : tool_(tool), terminal_(isatty(STDERR_FILENO) == 1)
+ProgressLine::ProgressLine(const QString& tool, bool alsoWithoutTerminal)
+    : tool_(tool), terminal_(isatty(STDERR_FILENO) == 1), shown_(terminal_ || alsoWithoutTerminal)
 {
     started_.start();
 }
@@ -22,24 +24,50 @@ ProgressLine::~ProgressLine()
     clear();
 }
 
-void ProgressLine::show(const char* what, int done, int total)
+QString ProgressLine::text() const
 {
-    if (!terminal_)
+    const qint64 now = started_.elapsed();
+    QString line = total_ >= 0 ? QStringLiteral("%1: %2 of %3 lines").arg(tool_).arg(lines_).arg(total_)
+                               : QStringLiteral("%1: %2 lines").arg(tool_).arg(lines_);
+    line += QStringLiteral(", %1 %2").arg(letters_).arg(letters_ == 1 ? "letter" : "letters");
+    const double rate = now > 0 ? lines_ * 1000.0 / double(now) : 0.0;
+    if (rate > 0) {
+        line += QStringLiteral(", %1 a second").arg(qRound(rate));
+        if (total_ >= 0) {
+            const QDateTime end = QDateTime::currentDateTime().addMSecs(qint64((total_ - lines_) / rate * 1000.0));
+            line += QStringLiteral(", done at about %1").arg(end.toString(QStringLiteral("HH:mm:ss")));
+        }
+    }
+    return line;
+}
+
+void ProgressLine::show(int lines, int total, int letters)
+{
+    current_ = current_ && lines == lines_ && letters == letters_;
+    lines_ = lines;
+    total_ = total;
+    letters_ = letters;
+    if (!shown_)
         return;
     const qint64 now = started_.elapsed();
-    if (now < quietForMs || (lastShownMs_ >= 0 && now - lastShownMs_ < everyMs))
+    const qint64 every = terminal_ ? everyMsOnTerminal : everyMsElsewhere;
+    if ((terminal_ && now < quietForMs) || (lastShownMs_ >= 0 && now - lastShownMs_ < every))
         return;
-    lastShownMs_ = now;
-    const double rate = now > 0 ? done * 1000.0 / double(now) : 0.0;
-    QString line = QStringLiteral("%1: %2 %3 of %4").arg(tool_, QString::fromLatin1(what)).arg(done).arg(total);
-    if (rate > 0) {
-        const QDateTime end = QDateTime::currentDateTime().addMSecs(qint64((total - done) / rate * 1000.0));
-        line += QStringLiteral(", %1 a second, done at about %2")
-                    .arg(qRound(rate))
-                    .arg(end.toString(QStringLiteral("HH:mm:ss")));
+    showNow();
+}
+
+void ProgressLine::showNow()
+{
+    if (!shown_ || current_)
+        return;
+    lastShownMs_ = started_.elapsed();
+    current_ = true;
+    if (terminal_) {
+        write(QStringLiteral("\r\033[K") + text());
+        onScreen_ = true;
+    } else {
+        write(text() + u'\n');
     }
-    write(QStringLiteral("\r\033[K") + line);
-    onScreen_ = true;
 }
 
 void ProgressLine::clear()
@@ -47,6 +75,7 @@ void ProgressLine::clear()
     if (!onScreen_)
         return;
     onScreen_ = false;
+    current_ = false;
     write(QStringLiteral("\r\033[K"));
 }
 
@@ -54,7 +83,7 @@ void ProgressLine::write(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
     if (::write(STDERR_FILENO, bytes.constData(), size_t(bytes.size())) < 0)
-        terminal_ = false; // the terminal went away: no more of it
+        shown_ = false; // standard error went away: no more of it
 }
 
 } // namespace batch
