@@ -9,18 +9,23 @@
 #include "support/application_test_main.h"
 #include "support/card_store.h"
 #include "support/pdf_words.h"
+#include "support/stalled_database.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +202,143 @@ private:
     rlimit before_{};
     void (*signalBefore_)(int) = nullptr;
 };
+
+// nadbavka-letters reading its list from a pipe, as another program feeds
+// it while it finds the numbers: each letter is made as its line comes,
+// and the tool says so, so that a test can break something between two
+// lines and know which letters came before.
+class FedRun {
+public:
+    explicit FedRun(QStringList arguments)
+    {
+        tool_.start(QStringLiteral(NADBAVKA_LETTERS_TOOL),
+                    arguments << "--skip-bad"
+                              << "--progress"
+                              << "-");
+        if (!tool_.waitForStarted())
+            qFatal("nadbavka-letters did not start");
+    }
+    ~FedRun()
+    {
+        if (tool_.state() != QProcess::NotRunning) {
+            tool_.kill();
+            tool_.waitForFinished();
+        }
+    }
+
+    void feed(const QByteArray& lines)
+    {
+        tool_.write(lines);
+        tool_.waitForBytesWritten();
+    }
+    // Waits until the tool has done `lines` lines and made `letters` letters.
+    bool hasMade(int lines, int letters)
+    {
+        const QString done = QStringLiteral("nadbavka-letters: %1 lines, %2 letters").arg(lines).arg(letters);
+        QElapsedTimer waited;
+        waited.start();
+        while (!errors_.contains(done) && waited.elapsed() < 60000 && tool_.state() == QProcess::Running) {
+            tool_.waitForReadyRead(1000);
+            errors_ += QString::fromUtf8(tool_.readAllStandardError());
+        }
+        return errors_.contains(done);
+    }
+    Run finish(const QByteArray& lastLines)
+    {
+        feed(lastLines);
+        tool_.closeWriteChannel();
+        if (!tool_.waitForFinished(180000) || tool_.exitStatus() != QProcess::NormalExit)
+            qFatal("nadbavka-letters did not finish");
+        return {tool_.exitCode(), errors_ + QString::fromUtf8(tool_.readAllStandardError())};
+    }
+    const QString& errors() const { return errors_; }
+
+private:
+    QProcess tool_;
+    QString errors_;
+};
+
+// The PDF files of a folder, each read whole by pdfinfo, and anything else
+// that is there but the register.
+QStringList lettersIn(const QString& folder, QStringList& notWhole)
+{
+    QStringList letters;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (name == QStringLiteral("реестр.csv"))
+            continue;
+        if (name.endsWith(QLatin1String(".pdf")) && pdfPageCount(QDir(folder).filePath(name)) > 0)
+            letters << name;
+        else
+            notWhole << name;
+    }
+    return letters;
+}
+
+// The register's rows that say a letter was made.
+QStringList madeRows(const QStringList& rows)
+{
+    return rows.filter(QRegularExpression(QStringLiteral(",\\d+,письмо(;|$)")));
+}
+
+// A file that is no database moved into the card file's place, as a copy
+// that went wrong would be.
+void replaceWithNoDatabase(const QString& database)
+{
+    QFile broken(database + QStringLiteral(".new"));
+    if (!broken.open(QIODevice::WriteOnly) || broken.write(QByteArray(8192, 'x')) != 8192)
+        qFatal("cannot write %s", qPrintable(broken.fileName()));
+    broken.close();
+    if (std::rename(QFile::encodeName(broken.fileName()).constData(), QFile::encodeName(database).constData()) != 0)
+        qFatal("cannot move %s into place", qPrintable(broken.fileName()));
+}
+
+// How the database fails half-way through a run.
+enum class Fault { Gone, Locked, BrokenCopy };
+
+// Runs the command in a mount namespace of its own over a tmpfs of
+// `kilobytes` at `folder`, then copies what is left there into `kept`: the
+// tmpfs goes with the namespace.
+QStringList onATinyDisk(const QString& folder, int kilobytes, const QString& kept, const QStringList& command)
+{
+    QStringList unshare{QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private")};
+    if (::getuid() != 0)
+        unshare.prepend(QStringLiteral("--map-root-user"));
+    return unshare
+        + QStringList{QStringLiteral("sh"),
+                      QStringLiteral("-euc"),
+                      QStringLiteral("mount -t tmpfs -o size=%1k tmpfs \"$1\"; disk=$1; kept=$2; shift 2; rc=0; "
+                                     "\"$@\" || rc=$?; cp -a \"$disk/.\" \"$kept/\"; exit $rc")
+                          .arg(kilobytes),
+                      QStringLiteral("sh"),
+                      folder,
+                      kept}
+    + command;
+}
+
+// Why this machine gives the test no tmpfs of its own, or nothing when it does.
+QString noTinyDiskHere(const QString& folder, const QString& kept)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), onATinyDisk(folder, 64, kept, {QStringLiteral("true")}));
+    if (!probe.waitForFinished(60000))
+        return QStringLiteral("unshare did not finish: ") + probe.errorString();
+    if (probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        return QStringLiteral("no tmpfs can be mounted here: ")
+            + QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+    return {};
+}
+
+// Cards enough to fill a small disk with their letters.
+std::vector<Card> manyCards(int count)
+{
+    std::vector<Card> cards;
+    for (int i = 0; i < count; ++i)
+        cards.push_back({.delo = 1000 + i,
+                         .nampns = QStringLiteral("Сидоренко%1 Пётр Ильич").arg(i).toStdString(),
+                         .adres = "ул. Лесная, д. 5\nс. Ключи",
+                         .pstind = "990003"});
+    return cards;
+}
 
 } // namespace
 
@@ -460,6 +602,190 @@ private Q_SLOTS:
         QVERIFY2(run.errors.contains(QStringLiteral("занята другой программой и не освободилась за 5 с")),
                  qPrintable(run.errors));
         QCOMPARE(letters.leftInOutput(), QStringList{"list.txt"});
+    }
+
+    // The database fails between two lines of a list fed through a pipe:
+    // said with the line it failed at; one PDF is not there, a folder
+    // keeps the whole letters made before; the register says which.
+    void aDatabaseThatFailsHalfWay_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("gone, one PDF") << Fault::Gone << false << "";
+        QTest::newRow("gone, a folder") << Fault::Gone << true << "";
+        QTest::newRow("locked, a folder") << Fault::Locked << true << "";
+        QTest::newRow("replaced by a broken copy, one PDF") << Fault::BrokenCopy << false << "";
+    }
+    void aDatabaseThatFailsHalfWay()
+    {
+        QFETCH(Fault, fault);
+        QFETCH(bool, folder);
+        QFETCH(QString, said);
+        Letters letters;
+        if (fault == Fault::BrokenCopy && letters.data.engine() != Engine::Sqlite)
+            QSKIP("a server's database has no file to replace");
+        const QString out = letters.file(folder ? QStringLiteral("письма") : QStringLiteral("out.pdf"));
+        const QString registerFile = letters.file(QStringLiteral("out.csv"));
+        FedRun run(QStringList{folder ? "--pdf-folder" : "--pdf", out, "--register", registerFile} << letters.source());
+        run.feed("123\n4711\n");
+        QVERIFY2(run.hasMade(2, 2), qPrintable(run.errors()));
+        std::optional<StalledDatabase> stalled;
+        if (fault == Fault::Gone)
+            letters.data.goAway();
+        else if (fault == Fault::Locked)
+            stalled.emplace(letters.data);
+        else
+            replaceWithNoDatabase(letters.data.database());
+        const Run done = run.finish("7\n9\n");
+        stalled.reset();
+        QCOMPARE(done.exitCode, 2);
+        QVERIFY2(done.errors.contains(QStringLiteral("standard input:3: the pensioner database could not be read: ")),
+                 qPrintable(done.errors));
+        QVERIFY2(done.errors.contains(said), qPrintable(done.errors));
+        const QStringList rows = letters.registerRows();
+        QCOMPARE(rows.mid(3),
+                 QStringList{QStringLiteral("3,7,,,письмо не сделано: работа кончилась раньше этой строки")});
+        if (!folder) {
+            QVERIFY(!QFile::exists(out));
+            QVERIFY2(done.errors.contains(QStringLiteral("; no letter is made")), qPrintable(done.errors));
+            QCOMPARE(madeRows(rows), QStringList());
+            return;
+        }
+        QStringList notWhole;
+        QCOMPARE(lettersIn(out, notWhole), (QStringList{"48-123 Иванов.pdf", "48-4711 ПЕТРОВА.pdf"}));
+        QCOMPARE(notWhole, QStringList());
+        QCOMPARE(madeRows(rows),
+                 (QStringList{"1,123,Иванов Иван Иванович,1,письмо", "2,4711,ПЕТРОВА МАРИЯ СЕРГЕЕВНА,1,письмо"}));
+        QVERIFY2(done.errors.contains(QStringLiteral("; 2 letters are in ")), qPrintable(done.errors));
+    }
+
+    // A new copy of the card file moved into place half-way, as an import
+    // does: the run reads on in the new copy, and says from which line.
+    void aDatabaseReplacedHalfWayIsReadOnAndSaidOf()
+    {
+        Letters letters;
+        if (letters.data.engine() != Engine::Sqlite)
+            QSKIP("a server's database has no file to replace");
+        FedRun run(QStringList{"--pdf", letters.file(QStringLiteral("out.pdf"))} << letters.source());
+        run.feed("123\n7\n");
+        QVERIFY2(run.hasMade(2, 2), qPrintable(run.errors()));
+        std::vector<Card> renewed = lettersCards();
+        for (Card& card : renewed) {
+            if (card.delo == 4711)
+                card.nampns = "ПЕТРОВА-ВОДКИНА МАРИЯ СЕРГЕЕВНА";
+        }
+        letters.data.replaceWith(renewed);
+        const Run done = run.finish("4711\n");
+        QVERIFY2(done.exitCode == 1, qPrintable(done.errors));
+        QVERIFY2(done.errors.contains(QStringLiteral("standard input:3: warning: the pensioner database was replaced "
+                                                     "during the run")),
+                 qPrintable(done.errors));
+        QCOMPARE(madeRows(letters.registerRows()).size(), 3);
+        QCOMPARE(letters.registerRows().last(), QStringLiteral("3,4711,ПЕТРОВА-ВОДКИНА МАРИЯ СЕРГЕЕВНА,1,письмо"));
+    }
+
+    // Standard input is kept whole first when bad lines are to stop the
+    // run: a bad line at its end stops it before any letter.
+    void standardInputIsCheckedWholeWithoutSkipBad()
+    {
+        Letters letters;
+        const Run run
+            = runLetters(QStringList{"--pdf", letters.file(QStringLiteral("out.pdf"))} << letters.source() << "-",
+                         "123\n4711\n48/123\n");
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errors.contains(QStringLiteral("standard input:3: error: \"48/123\" is not a case number")),
+                 qPrintable(run.errors));
+        QCOMPARE(letters.leftInOutput(), QStringList());
+    }
+
+    // A queue that stops taking jobs while the letters are made: the job
+    // goes to it only whole, at the end, so nothing is printed.
+    void aPrinterThatRefusesHalfWayPrintsNothing()
+    {
+        if (qEnvironmentVariable("NADBAVKA_CUPS_PRINTER").isEmpty())
+            QSKIP("no private CUPS server: run tools/ci/service-cups (tools/run-tests does)");
+        const QString queue = QStringLiteral("nadbavka-letters-halfway");
+        const auto lpadmin = [](const QStringList& arguments) {
+            QProcess admin;
+            admin.start(QStringLiteral("lpadmin"), arguments);
+            return admin.waitForFinished(30000) && admin.exitCode() == 0;
+        };
+        QVERIFY(
+            lpadmin({"-p", queue, "-E", "-v", "cups-pdf:/" + queue, "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"}));
+        const auto removeQueue = qScopeGuard([&] { lpadmin({"-x", queue}); });
+        Letters letters;
+        FedRun run(QStringList{"--printer", queue, "--register", letters.file(QStringLiteral("out.csv"))}
+                   << letters.source());
+        run.feed("123\n4711\n");
+        QVERIFY2(run.hasMade(2, 2), qPrintable(run.errors()));
+        QCOMPARE(QProcess::execute(QStringLiteral("cupsreject"), {"-r", "out of paper", queue}), 0);
+        const Run done = run.finish("500\n");
+        QCOMPARE(done.exitCode, 2);
+        QVERIFY2(done.errors.contains(QStringLiteral("не принял документ")), qPrintable(done.errors));
+        QVERIFY2(done.errors.contains(QStringLiteral("; no letter is made")), qPrintable(done.errors));
+        QCOMPARE(letters.registerRows().size(), 4);
+        QCOMPARE(madeRows(letters.registerRows()), QStringList());
+        QProcess jobs;
+        jobs.start(QStringLiteral("lpstat"), {"-W", "all", "-o", queue});
+        QVERIFY(jobs.waitForFinished(30000));
+        QCOMPARE(jobs.readAllStandardOutput(), QByteArray());
+    }
+
+    // A disk that fills up (a tmpfs of 64 KiB): each letter of a folder
+    // is whole or not there, one PDF is not there at all, and the register
+    // says which letters were made.
+    void aDiskThatFillsUpLeavesWholeLettersOnly_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a folder, its register elsewhere") << true;
+        QTest::newRow("one PDF, its register beside it") << false;
+    }
+    void aDiskThatFillsUpLeavesWholeLettersOnly()
+    {
+        QFETCH(bool, folder);
+        Letters letters(manyCards(60));
+        if (letters.data.engine() != Engine::Sqlite)
+            QSKIP("the disk is the same whatever the engine");
+        const QString disk = letters.file(QStringLiteral("disk"));
+        const QString kept = letters.file(QStringLiteral("kept"));
+        QVERIFY(QDir().mkpath(disk) && QDir().mkpath(kept));
+        if (const QString why = noTinyDiskHere(disk, kept); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QStringList numbers;
+        for (int i = 0; i < 60; ++i)
+            numbers << QString::number(1000 + i);
+        const QString list = letters.writeList(numbers.join(u'\n').toUtf8());
+        QStringList output = folder ? QStringList{"--pdf-folder", disk, "--register", letters.file("out.csv")}
+                                    : QStringList{"--pdf", disk + QStringLiteral("/out.pdf")};
+        QProcess tool;
+        tool.start(
+            QStringLiteral("unshare"),
+            onATinyDisk(disk, 64, kept,
+                        QStringList{QStringLiteral(NADBAVKA_LETTERS_TOOL)} << output << letters.source() << list));
+        QVERIFY(tool.waitForFinished(180000));
+        const QString errors = QString::fromUtf8(tool.readAllStandardError());
+        QCOMPARE(tool.exitCode(), 2);
+        QVERIFY2(errors.contains(QStringLiteral("на диске нет свободного места")), qPrintable(errors));
+        QStringList notWhole;
+        const QStringList made = lettersIn(kept, notWhole);
+        if (!folder) {
+            QCOMPARE(made, QStringList());
+            QCOMPARE(notWhole, QStringList{"out.csv"});
+            QFile::rename(kept + QStringLiteral("/out.csv"), letters.file(QStringLiteral("out.csv")));
+            QCOMPARE(letters.registerRows().size(), 61);
+            QCOMPARE(madeRows(letters.registerRows()), QStringList());
+            return;
+        }
+        QCOMPARE(notWhole, QStringList());
+        QVERIFY2(!made.isEmpty() && made.size() < 60, qPrintable(made.join(u' ')));
+        QStringList registered;
+        for (const QString& row : madeRows(letters.registerRows()))
+            registered << QStringLiteral("48-%1 %2.pdf")
+                              .arg(row.section(u',', 1, 1), row.section(u',', 2, 2).section(u' ', 0, 0));
+        registered.sort();
+        QCOMPARE(registered, made);
+        QCOMPARE(letters.registerRows().size(), 61);
     }
 
     // One job on the printer named, every letter in it; a queue that
