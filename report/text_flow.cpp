@@ -101,9 +101,7 @@ void breakParagraph(const QString& paragraph, const QFont& font, const FlowOptio
     lines.back().justified = false;
 }
 
-} // namespace
-
-TextFlow flowText(const QString& text, const QFont& font, const FlowOptions& options)
+TextFlow flowTextNow(const QString& text, const QFont& font, const FlowOptions& options)
 {
     const QFontMetricsF metrics(font, &referenceDevice());
     TextFlow flow;
@@ -118,6 +116,54 @@ TextFlow flowText(const QString& text, const QFont& font, const FlowOptions& opt
     flow.ascent = toMm(metrics.ascent());
     flow.height = leading + double(flow.lines.size() - 1) * pitch + toMm(metrics.ascent() + metrics.descent());
     return flow;
+}
+
+// A text set once is set so again: the same text in the same font and
+// width, as the fixed parts of a letter are on every page and in every
+// letter of a long run, each set by the page builder and by every device
+// that draws the page. The few last ones are kept.
+struct FlowKey {
+    QString text;
+    QFont font;
+    double width;
+    bool wrap;
+    bool justify;
+    ParagraphStyle style;
+
+    bool operator==(const FlowKey&) const = default;
+};
+
+class FlowCache {
+public:
+    const TextFlow& flow(const QString& text, const QFont& font, const FlowOptions& options)
+    {
+        FlowKey key{text, font, options.width, options.wrap, options.justify, options.style};
+        const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Kept& k) { return k.key == key; });
+        if (kept != kept_.end()) {
+            std::rotate(kept_.begin(), kept, kept + 1); // the latest first
+            return kept_.front().flow;
+        }
+        if (kept_.size() == keptFlows)
+            kept_.pop_back();
+        kept_.insert(kept_.begin(), Kept{std::move(key), flowTextNow(text, font, options)});
+        return kept_.front().flow;
+    }
+
+private:
+    static constexpr std::size_t keptFlows = 64;
+    struct Kept {
+        FlowKey key;
+        TextFlow flow;
+    };
+    std::vector<Kept> kept_;
+};
+
+} // namespace
+
+TextFlow flowText(const QString& text, const QFont& font, const FlowOptions& options)
+{
+    thread_local FlowCache cache;
+    return cache.flow(text, font, options);
 }
 
 } // namespace report
