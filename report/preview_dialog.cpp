@@ -301,6 +301,10 @@ void PreviewDialog::printNow()
                  .arg(job.jobId),
              false);
         Q_EMIT printed(job.printer, job.jobId);
+    } catch (const Cancelled&) {
+        tell(QStringLiteral("Не напечатано (%1): печать отменена.")
+                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))),
+             true);
     } catch (const ReportError& error) {
         tell(QStringLiteral("Не напечатано (%1): %2")
                  .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), error.message().simplified()),
@@ -321,12 +325,16 @@ void PreviewDialog::saveAsPdf()
         return;
     const QString path = withPdfSuffix(dialog.selectedFiles().constFirst());
     try {
-        writePdf(*pages_, path, {settings_.printerTitle, 1.0, 1.0, {}});
+        savePdfWithStatus(*pages_, path, settings_, this);
         rememberPdfSaveFolder(QFileInfo(path).absolutePath());
         tell(QStringLiteral("Сохранено (%1): %2")
                  .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), QDir::toNativeSeparators(path)),
              false);
         Q_EMIT savedPdf(path);
+    } catch (const Cancelled&) {
+        tell(QStringLiteral("Не сохранено (%1): сохранение отменено, файл не записан.")
+                 .arg(QTime::currentTime().toString(QStringLiteral("HH:mm"))),
+             true);
     } catch (const ReportError& error) {
         tell(QStringLiteral("Не сохранено (%1): %2")
                  .arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), error.message().simplified()),

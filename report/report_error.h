@@ -11,4 +11,11 @@ public:
     using common::Error::Error;
 };
 
+// The operator stopped the work (Cancel in the status window): nothing of
+// it is left.
+class Cancelled : public ReportError {
+public:
+    Cancelled() : ReportError(QStringLiteral("отменено")) {}
+};
+
 } // namespace report

@@ -13,12 +13,21 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGraphicsView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 #include <xcb/xcb.h>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -92,6 +101,53 @@ QString demoNumbers(int count)
     for (int n = 1; numbers.size() < count && n < 100000; ++n)
         numbers << QString::number(n);
     return numbers.join(u'\n');
+}
+
+// Does `act` to the first modal window that `matches`, once it is there:
+// looked for whenever events are handled, as the status window lets them
+// be before each page.
+void whenModal(const std::function<bool(QWidget*)>& matches, const std::function<void(QWidget*)>& act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, matches, act] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !matches(modal))
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(modal);
+    });
+    poll->start(0);
+}
+
+// Answers the preview's "Сохранить в PDF" with this file, and Yes to
+// replacing the one that is there.
+void saveAs(const QString& path)
+{
+    whenModal([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+              [path](QWidget* w) {
+                  whenModal([](QWidget* box) { return qobject_cast<QMessageBox*>(box) != nullptr; },
+                            [](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+                  auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                  edit->setText(path);
+                  QTest::keyClick(edit, Qt::Key_Return);
+              });
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+int pdfPageCount(const QString& pdf)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    info.waitForFinished(30000);
+    const QRegularExpressionMatch pages
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
 }
 
 } // namespace
@@ -208,6 +264,67 @@ private Q_SLOTS:
         QVERIFY(shown->listEdit->isEnabled());
         QTest::qWait(100);
         QVERIFY(!previewed);
+    }
+
+    // Saving many letters from the preview shows the status window with
+    // Cancel; Cancel leaves no file, and an earlier one as it was.
+    void savingManyLettersShowsTheStatusAndCancels()
+    {
+        Shown shown(std::vector<Card>{});
+        shown.window.reset();
+        shown.window.emplace(app::Locations::inFolder(qEnvironmentVariable("NADBAVKA_DEMO_DATA")));
+        shown.window->show();
+        shown.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&*shown.window));
+        shown->listEdit->setPlainText(demoNumbers(1000));
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("март.pdf"));
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("%PDF-1.4 earlier\n") > 0);
+        earlier.close();
+        int pages = 0;
+        QStringList said;
+        QStringList statusSeen;
+        QStringList leftByCancel;
+        QByteArray earlierAfterCancel;
+        bool statusGone = false;
+        PreviewGuard guard;
+        connect(&*shown.window, &batch::LettersWindow::previewShown, this, [&](QDialog* dialog) {
+            auto* preview = qobject_cast<report::PreviewDialog*>(dialog);
+            pages = preview->previewWidget()->pageCount();
+            // Cancel at the third page: the file there stays as it was.
+            saveAs(pdf);
+            whenModal([](QWidget* w) { return w->objectName() == QStringLiteral("reportStatusWindow"); },
+                      [&](QWidget* w) {
+                          statusSeen << w->windowTitle() << w->findChild<QLabel*>()->text();
+                          QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cancelButton")), Qt::LeftButton);
+                      });
+            preview->savePdfAction()->trigger();
+            said << preview->outcomeLine()->text();
+            leftByCancel = QDir(out.path()).entryList(QDir::Files);
+            earlierAfterCancel = contentsOf(pdf);
+            const QWidgetList windows = QApplication::topLevelWidgets();
+            statusGone = std::none_of(windows.begin(), windows.end(), [](QWidget* w) {
+                return w->isVisible() && w->objectName() == QStringLiteral("reportStatusWindow");
+            });
+            // To the end: the whole file, every page.
+            saveAs(pdf);
+            preview->savePdfAction()->trigger();
+            said << preview->outcomeLine()->text();
+            QTimer::singleShot(0, preview, &QWidget::close);
+        });
+        QTest::mouseClick(shown->preview, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(said.size(), 2, 60000);
+        QVERIFY2(pages > 10, qPrintable(QString::number(pages)));
+        QCOMPARE(statusSeen.value(0), QStringLiteral("Report Status"));
+        QVERIFY2(statusSeen.value(1).startsWith(QStringLiteral("Generating page ")), qPrintable(statusSeen.join(u' ')));
+        QVERIFY2(said[0].contains(QStringLiteral("сохранение отменено")), qPrintable(said[0]));
+        QCOMPARE(leftByCancel, QStringList{"март.pdf"});
+        QCOMPARE(earlierAfterCancel, QByteArray("%PDF-1.4 earlier\n"));
+        QVERIFY(statusGone);
+        QVERIFY2(said[1].startsWith(QStringLiteral("Сохранено")), qPrintable(said[1]));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{"март.pdf"});
+        QCOMPARE(pdfPageCount(pdf), pages);
     }
 
     // Tab reaches every control; the access keys and Enter do the work.
