@@ -427,6 +427,8 @@ int execute(const Run& run, const app::LetterTexts& texts)
                                                    [&progress] { progress.showNow(); });
     } catch (const batch::ListError& error) {
         return failed(QStringLiteral("%1: %2").arg(run.listName, error.message()));
+    } catch (const batch::Stopped&) {
+        return failed(QStringLiteral("stopped; no letter is made"));
     }
     int total = -1; // not known of a list that comes as it is written
     if (!input->comesAsWritten()) {

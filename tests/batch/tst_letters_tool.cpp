@@ -575,6 +575,30 @@ private Q_SLOTS:
         QVERIFY(letters.registerRows().filter(QRegularExpression(QStringLiteral(",\\d+,письмо$"))).isEmpty());
     }
 
+    // Ctrl+C while standard input is awaited, before its end has come.
+    void ctrlCStopsTheWaitForTheList()
+    {
+        Letters letters;
+        for (const bool asItComes : {false, true}) {
+            QProcess tool;
+            tool.start(QStringLiteral(NADBAVKA_LETTERS_TOOL),
+                       QStringList{"--pdf", letters.file(QStringLiteral("out.pdf"))}
+                           << letters.source() << (asItComes ? "--skip-bad" : "--csv") << "-");
+            QVERIFY(tool.waitForStarted());
+            tool.write(asItComes ? "123\n" : "delo\n123\n");
+            QTest::qWait(1500); // reading it, and awaiting more
+            QCOMPARE(tool.state(), QProcess::Running);
+            ::kill(pid_t(tool.processId()), SIGINT);
+            QVERIFY(tool.waitForFinished(60000));
+            const QString errors = QString::fromUtf8(tool.readAllStandardError());
+            QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(tool.exitCode(), 2);
+            QVERIFY2(errors.contains(QStringLiteral("stopped; no letter is made")), qPrintable(errors));
+            QVERIFY2(letters.leftInOutput().filter(QStringLiteral("out.pdf")).isEmpty(),
+                     qPrintable(letters.leftInOutput().join(u' ')));
+        }
+    }
+
     // The database out of reach, or held locked by another program past the
     // wait: said, and nothing made.
     void aDatabaseOutOfReachMakesNothing()
