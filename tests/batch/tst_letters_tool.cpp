@@ -169,16 +169,6 @@ int pagesOf(const QList<PdfWord>& words)
     return pages;
 }
 
-int pdfPageCount(const QString& pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    info.waitForFinished(30000);
-    const QRegularExpressionMatch pages
-        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
-    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
-}
-
 // No file of a process started while it lives grows past `bytes`: a write
 // past it fails as one on a full disk does.
 class FileSizeLimit {

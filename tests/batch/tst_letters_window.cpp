@@ -9,6 +9,7 @@
 #include "support/application_test_main.h"
 #include "support/card_store.h"
 #include "support/modal_boxes.h"
+#include "support/pdf_words.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,9 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -61,6 +60,9 @@ QString captionOf(const QWidget* window)
     return caption;
 }
 
+// The window over the demo data's 5,000 cards.
+struct OnDemoData {};
+
 // The window over cards of the test's own and the shipped report project.
 struct Shown {
     explicit Shown(const std::vector<Card>& cards = sampleCards()) : data(cards)
@@ -68,7 +70,15 @@ struct Shown {
         QDir(data.folder()).mkdir(QStringLiteral("RAV"));
         QFile::copy(qEnvironmentVariable("NADBAVKA_SOURCE_DIR") + QStringLiteral("/letter/rav/Lomb.rav"),
                     data.folder() + QStringLiteral("/RAV/Lomb.rav"));
-        window.emplace(app::Locations{data.database(), data.folder() + QStringLiteral("/RAV/Lomb.rav")});
+        show(app::Locations{data.database(), data.folder() + QStringLiteral("/RAV/Lomb.rav")});
+    }
+    explicit Shown(OnDemoData) : data({})
+    {
+        show(app::Locations::inFolder(qEnvironmentVariable("NADBAVKA_DEMO_DATA")));
+    }
+    void show(const app::Locations& locations)
+    {
+        window.emplace(locations);
         window->show();
         window->activateWindow();
         active = QTest::qWaitForWindowActive(&*window);
@@ -138,16 +148,6 @@ QByteArray contentsOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
-}
-
-int pdfPageCount(const QString& pdf)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {pdf});
-    info.waitForFinished(30000);
-    const QRegularExpressionMatch pages
-        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
-    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
 }
 
 } // namespace
@@ -241,12 +241,8 @@ private Q_SLOTS:
     // and Cancel stops it with no preview.
     void cancelStopsComposing()
     {
-        Shown shown(std::vector<Card>{});
-        shown.window.reset();
-        shown.window.emplace(app::Locations::inFolder(qEnvironmentVariable("NADBAVKA_DEMO_DATA")));
-        shown.window->show();
-        shown.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&*shown.window));
+        Shown shown{OnDemoData{}};
+        QVERIFY(shown.active);
         shown->listEdit->setPlainText(demoNumbers(20000));
         bool previewed = false;
         connect(&*shown.window, &batch::LettersWindow::previewShown, this, [&](QDialog* dialog) {
@@ -270,12 +266,8 @@ private Q_SLOTS:
     // Cancel; Cancel leaves no file, and an earlier one as it was.
     void savingManyLettersShowsTheStatusAndCancels()
     {
-        Shown shown(std::vector<Card>{});
-        shown.window.reset();
-        shown.window.emplace(app::Locations::inFolder(qEnvironmentVariable("NADBAVKA_DEMO_DATA")));
-        shown.window->show();
-        shown.window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&*shown.window));
+        Shown shown{OnDemoData{}};
+        QVERIFY(shown.active);
         shown->listEdit->setPlainText(demoNumbers(1000));
         QTemporaryDir out;
         const QString pdf = out.filePath(QStringLiteral("март.pdf"));

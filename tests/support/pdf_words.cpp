@@ -58,3 +58,13 @@ QStringList overlappingWords(const QList<PdfWord>& words, double toleranceMm)
     }
     return found;
 }
+
+int pdfPageCount(const QString& pdfPath)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdfPath});
+    info.waitForFinished(30000);
+    const QRegularExpressionMatch pages
+        = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAllStandardOutput()));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
+}
