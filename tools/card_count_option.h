@@ -1,7 +1,7 @@
 #pragma once
 
+#include "common/tool_main.h"
 #include "tools/cards/card_generator.h"
-#include "tools/tool_main.h"
 
 #include <cstdint>
 #include <iostream>

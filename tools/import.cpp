@@ -1,9 +1,9 @@
 // nadbavka-import: puts the cards of an Access file or of a CSV file into
 // the program's pensioner database, a file or a PostgreSQL table.
 
+#include "common/tool_main.h"
 #include "tools/import/import_options.h"
 #include "tools/import/importer.h"
-#include "tools/tool_main.h"
 
 int main(int argc, char** argv)
 {

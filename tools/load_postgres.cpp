@@ -3,14 +3,14 @@
 // against a server.
 
 #include "common/card_table.h"
+#include "common/option_words.h"
+#include "common/tool_main.h"
 #include "tools/card_count_option.h"
 #include "tools/cards/card_file_reader.h"
 #include "tools/cards/card_generator.h"
 #include "tools/cards/card_rule.h"
 #include "tools/cards/demo_cards.h"
-#include "tools/option_words.h"
 #include "tools/postgres/card_loader.h"
-#include "tools/tool_main.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "tools/import/import_options.h"
 
+#include "common/option_words.h"
+#include "common/tool_main.h"
 #include "tools/import/source_row.h"
-#include "tools/option_words.h"
-#include "tools/tool_main.h"
 
 #include <iostream>
 
