@@ -1,7 +1,7 @@
 #include "bench_data.h"
 
-#include "tools/cards/card_file_writer.h"
-#include "tools/cards/card_generator.h"
+#include "cards/card_file_writer.h"
+#include "cards/card_generator.h"
 
 #include <QDir>
 #include <QFileInfo>

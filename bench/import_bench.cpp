@@ -11,10 +11,10 @@
 // cards) runs only when NADBAVKA_BENCH_IMPORT_LARGEST=1 (about ten
 // minutes, 6 GB of disk).
 
+#include "cards/card_schema.h"
 #include "child_process.h"
 #include "recorded_runs.h"
 #include "results.h"
-#include "tools/cards/card_schema.h"
 
 #include <QDir>
 #include <QFileInfo>

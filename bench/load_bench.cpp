@@ -8,6 +8,7 @@
 // that met an empty or half-loaded table counts as wrong, and one that
 // failed as an error. Skipped unless NADBAVKA_BENCH_POSTGRES names a server
 // (see postgres_search_bench.cpp).
+#include "cards/card_generator.h"
 #include "child_process.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
@@ -15,7 +16,6 @@
 #include "lookup/pensioner_query.h"
 #include "lookup/record_set.h"
 #include "postgres_bench_data.h"
-#include "tools/cards/card_generator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "postgres_bench_data.h"
 
-#include "tools/cards/card_generator.h"
+#include "cards/card_generator.h"
 #include "tools/postgres/card_loader.h"
 
 #include <cstdio>

@@ -2,14 +2,14 @@
 // from generated cards or from an SQLite card file, for trying the program
 // against a server.
 
+#include "cards/card_count_option.h"
+#include "cards/card_file_reader.h"
+#include "cards/card_generator.h"
+#include "cards/card_rule.h"
+#include "cards/demo_cards.h"
 #include "common/card_table.h"
 #include "common/option_words.h"
 #include "common/tool_main.h"
-#include "tools/card_count_option.h"
-#include "tools/cards/card_file_reader.h"
-#include "tools/cards/card_generator.h"
-#include "tools/cards/card_rule.h"
-#include "tools/cards/demo_cards.h"
 #include "tools/postgres/card_loader.h"
 
 #include <chrono>

@@ -1,11 +1,11 @@
 // nadbavka-make-cards: writes a database of fictional pensioners.
 
+#include "cards/card_count_option.h"
+#include "cards/card_file_writer.h"
+#include "cards/card_generator.h"
+#include "cards/demo_cards.h"
 #include "common/option_words.h"
 #include "common/tool_main.h"
-#include "tools/card_count_option.h"
-#include "tools/cards/card_file_writer.h"
-#include "tools/cards/card_generator.h"
-#include "tools/cards/demo_cards.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The pensioner record source over real SQLite files made by the tests, and
 // (NADBAVKA_TEST_ENGINE=postgres) over schemas of their own on a real
 // PostgreSQL server.
+#include "cards/card_file_writer.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/data_error.h"
@@ -11,7 +12,6 @@
 #include "support/card_files.h"
 #include "support/card_store.h"
 #include "support/pensioner_source.h"
-#include "tools/cards/card_file_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "support/card_files.h"
 
-#include "tools/cards/card_file_writer.h"
+#include "cards/card_file_writer.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 // Writes the card file with odd names that several tests read in place.
+#include "cards/card_file_writer.h"
 #include "support/odd_cards.h"
-#include "tools/cards/card_file_writer.h"
 
 #include <cstdio>
 #include <exception>

@@ -4,6 +4,7 @@
 // running program's record source across the replacement; a PostgreSQL
 // table.
 
+#include "cards/card_file_writer.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
@@ -13,7 +14,6 @@
 #include "support/tool_runs.h"
 #include "tests/support/mdb/card_table.h"
 #include "tests/support/mdb/mdb_writer.h"
-#include "tools/cards/card_file_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,8 @@
 // The PostgreSQL card loader and its schema, on the tests' server: what
 // the tool writes, what it refuses, and which index serves each search.
 
+#include "cards/card_file_writer.h"
+#include "cards/card_generator.h"
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
@@ -8,8 +10,6 @@
 #include "support/postgres_cards.h"
 #include "support/test_engine.h"
 #include "support/tool_runs.h"
-#include "tools/cards/card_file_writer.h"
-#include "tools/cards/card_generator.h"
 #include "tools/postgres/pg_session.h"
 
 #include <QRegularExpression>

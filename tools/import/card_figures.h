@@ -5,7 +5,7 @@
 // gone (its table definition says no text column is there), or with half
 // its pages: these figures tell it from the master of the night before.
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 
 #include <filesystem>
 #include <optional>

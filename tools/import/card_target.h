@@ -2,7 +2,7 @@
 // Where the cards go: the pensioner database file, or a table on a
 // PostgreSQL server. Nothing the program reads changes before finish().
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 #include "tools/import/card_figures.h"
 #include "tools/import/import_options.h"
 #include "tools/import/progress.h"

@@ -2,7 +2,7 @@
 
 #include "common/card_table.h"
 
-#include "tools/cards/card_rule.h"
+#include "cards/card_rule.h"
 #include "tools/import/card_target.h"
 #include "tools/import/contained_mdb_source.h"
 #include "tools/import/csv_source.h"

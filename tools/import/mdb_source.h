@@ -4,8 +4,8 @@
 // contained_mdb_source.h), never in the one that writes the cards: what it
 // says names no file, the caller adds that.
 
+#include "cards/card_fields.h"
 #include "common/card_table.h"
-#include "tools/cards/card_fields.h"
 #include "tools/import/stderr_capture.h"
 
 #include <array>

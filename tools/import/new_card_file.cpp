@@ -1,7 +1,7 @@
 #include "tools/import/new_card_file.h"
 
-#include "tools/cards/card_binding.h"
-#include "tools/cards/card_schema.h"
+#include "cards/card_binding.h"
+#include "cards/card_schema.h"
 #include "tools/import/import_error.h"
 
 #include <sqlite3.h>

@@ -1,9 +1,9 @@
 #pragma once
 // The pensioner database built into a new, empty file: the table and its
-// indexes as tools/cards defines them, then the checks it must pass before
+// indexes as cards/ defines them, then the checks it must pass before
 // it may take the old file's place.
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 
 #include <filesystem>
 

@@ -4,7 +4,7 @@
 // length and that many bytes. Rows travel in batches, so that the pipe
 // costs a system call for many rows, not for each.
 
-#include "tools/cards/card_fields.h"
+#include "cards/card_fields.h"
 
 #include <chrono>
 #include <cstdint>

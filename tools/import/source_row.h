@@ -1,8 +1,8 @@
 #pragma once
 // The rows of a card file as the import's sources give them, one after
-// another (what a row holds: tools/cards/card_fields.h).
+// another (what a row holds: cards/card_fields.h).
 
-#include "tools/cards/card_fields.h"
+#include "cards/card_fields.h"
 
 #include <optional>
 #include <string>

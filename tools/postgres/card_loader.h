@@ -3,7 +3,7 @@
 // COPY, indexes, in one transaction, beside the table it replaces, which
 // stays readable until the new one takes its place at the commit.
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 #include "tools/postgres/pg_session.h"
 
 #include <string>

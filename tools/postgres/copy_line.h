@@ -1,7 +1,7 @@
 #pragma once
 // One card as a line of COPY's text format.
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // case number a Long Integer, the name and postal index text, the address a
 // memo of several lines.
 
+#include "cards/card.h"
 #include "tests/support/mdb/mdb_writer.h"
-#include "tools/cards/card.h"
 
 namespace nadbavka::mdb {
 

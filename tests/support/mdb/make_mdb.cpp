@@ -1,12 +1,12 @@
 // make-mdb: writes an Access database file with one table, from a CSV file
 // or with fictional cards, for tests and benchmarks.
 
+#include "cards/card_generator.h"
 #include "common/option_words.h"
 #include "common/tool_main.h"
 #include "tests/support/mdb/card_table.h"
 #include "tests/support/mdb/csv_reader.h"
 #include "tests/support/mdb/mdb_writer.h"
-#include "tools/cards/card_generator.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Access files from the tests' own writer, read back by mdbtools (the
 // reader the import tool is built on): every value must come back exactly.
 
+#include "cards/card_generator.h"
 #include "tests/support/mdb/card_table.h"
 #include "tests/support/mdb/mdb_writer.h"
-#include "tools/cards/card_generator.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,8 +13,8 @@
 // 2147483647). The column holds whole numbers, and keeping such a value
 // would mean making another case number of it.
 
-#include "tools/cards/card.h"
-#include "tools/cards/card_fields.h"
+#include "cards/card.h"
+#include "cards/card_fields.h"
 
 #include <array>
 #include <optional>

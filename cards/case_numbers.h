@@ -2,7 +2,7 @@
 // Pension case numbers 1..99999 in a scrambled order, a few of them shared by
 // two or more cards, as in a real card file after years of reissues.
 
-#include "tools/cards/splitmix64.h"
+#include "cards/splitmix64.h"
 
 #include <array>
 #include <cstdint>

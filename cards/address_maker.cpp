@@ -1,4 +1,4 @@
-#include "tools/cards/address_maker.h"
+#include "cards/address_maker.h"
 
 #include <array>
 #include <span>

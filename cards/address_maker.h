@@ -1,7 +1,7 @@
 #pragma once
 // Fictional postal addresses in the Тальвинская область.
 
-#include "tools/cards/splitmix64.h"
+#include "cards/splitmix64.h"
 
 #include <string>
 

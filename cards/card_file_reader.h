@@ -1,7 +1,7 @@
 #pragma once
 // Reads the rows of a pensioner database file, in the table's own order.
 
-#include "tools/cards/card_fields.h"
+#include "cards/card_fields.h"
 
 #include <filesystem>
 #include <functional>

@@ -2,9 +2,9 @@
 // Fictional pensioner cards, one at a time, the same sequence for the same seed
 // on every machine.
 
-#include "tools/cards/card.h"
-#include "tools/cards/case_numbers.h"
-#include "tools/cards/splitmix64.h"
+#include "cards/card.h"
+#include "cards/case_numbers.h"
+#include "cards/splitmix64.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/cards/demo_cards.h"
+#include "cards/demo_cards.h"
 
 #include <algorithm>
 #include <vector>

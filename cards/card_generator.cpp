@@ -1,8 +1,8 @@
-#include "tools/cards/card_generator.h"
+#include "cards/card_generator.h"
 
-#include "tools/cards/address_maker.h"
-#include "tools/cards/name_forms.h"
-#include "tools/cards/name_lists.h"
+#include "cards/address_maker.h"
+#include "cards/name_forms.h"
+#include "cards/name_lists.h"
 
 namespace nadbavka::cards {
 

@@ -1,4 +1,4 @@
-#include "tools/cards/name_forms.h"
+#include "cards/name_forms.h"
 
 #include <array>
 

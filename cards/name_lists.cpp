@@ -1,4 +1,4 @@
-#include "tools/cards/name_lists.h"
+#include "cards/name_lists.h"
 
 #include <array>
 

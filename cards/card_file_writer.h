@@ -1,7 +1,7 @@
 #pragma once
 // Writes a new pensioner database file: schema, cards, indexes.
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 
 #include <filesystem>
 #include <span>

@@ -1,4 +1,4 @@
-#include "tools/cards/card_rule.h"
+#include "cards/card_rule.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,11 +1,11 @@
 // The card-file library: generated cards and the files they are written to.
 
-#include "tools/cards/card_file_writer.h"
-#include "tools/cards/card_generator.h"
-#include "tools/cards/card_schema.h"
-#include "tools/cards/demo_cards.h"
-#include "tools/cards/name_forms.h"
-#include "tools/cards/name_lists.h"
+#include "cards/card_file_writer.h"
+#include "cards/card_generator.h"
+#include "cards/card_schema.h"
+#include "cards/demo_cards.h"
+#include "cards/name_forms.h"
+#include "cards/name_lists.h"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
-#include "tools/cards/card_file_reader.h"
+#include "cards/card_file_reader.h"
 
-#include "tools/cards/card_file_writer.h"
+#include "cards/card_file_writer.h"
 
 #include "common/card_table.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // A card's values bound to the four parameters of insertCard.
 
-#include "tools/cards/card.h"
+#include "cards/card.h"
 
 struct sqlite3_stmt;
 

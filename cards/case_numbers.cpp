@@ -1,4 +1,4 @@
-#include "tools/cards/case_numbers.h"
+#include "cards/case_numbers.h"
 
 namespace nadbavka::cards {
 namespace {

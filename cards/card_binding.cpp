@@ -1,4 +1,4 @@
-#include "tools/cards/card_binding.h"
+#include "cards/card_binding.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "tools/cards/card_file_writer.h"
+#include "cards/card_file_writer.h"
 
-#include "tools/cards/card_binding.h"
-#include "tools/cards/card_schema.h"
+#include "cards/card_binding.h"
+#include "cards/card_schema.h"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cards/card_generator.h"
 #include "common/tool_main.h"
-#include "tools/cards/card_generator.h"
 
 #include <cstdint>
 #include <iostream>

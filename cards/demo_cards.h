@@ -1,8 +1,8 @@
 #pragma once
 // The demo database: a few cards the README names, then generated ones.
 
-#include "tools/cards/card.h"
-#include "tools/cards/card_generator.h"
+#include "cards/card.h"
+#include "cards/card_generator.h"
 
 #include <cstdint>
 #include <span>
