@@ -1,7 +1,7 @@
 #include "postgres_bench_data.h"
 
 #include "cards/card_generator.h"
-#include "tools/postgres/card_loader.h"
+#include "postgres/card_loader.h"
 
 #include <cstdio>
 

@@ -29,7 +29,7 @@ enum ColumnNumber { Delo, Nampns, Adres, Pstind };
 struct Column {
     std::string_view name;
     std::string_view sqliteType;
-    std::string_view postgresType; // nampns_text: see tools/postgres/pg_card_schema.h
+    std::string_view postgresType; // nampns_text: see postgres/pg_card_schema.h
 
     constexpr std::string_view type(Dialect dialect) const
     {

@@ -46,7 +46,7 @@ QString sqlitePensionerQuerySql()
 }
 
 // On a server, the table's loader gives the search as a function of the
-// two values and the row limit (tools/postgres/pg_card_schema.h), which
+// two values and the row limit (postgres/pg_card_schema.h), which
 // reads each side of the OR in name order and stops at the rows wanted.
 QString postgresPensionerQuerySql()
 {

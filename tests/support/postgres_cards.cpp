@@ -1,6 +1,6 @@
 #include "support/postgres_cards.h"
 
-#include "tools/postgres/card_loader.h"
+#include "postgres/card_loader.h"
 
 #include <QProcess>
 #include <QUuid>

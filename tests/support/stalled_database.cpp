@@ -1,6 +1,6 @@
 #include "support/stalled_database.h"
 
-#include "tools/postgres/pg_session.h"
+#include "postgres/pg_session.h"
 
 #include <QDir>
 #include <QFile>

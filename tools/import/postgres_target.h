@@ -3,9 +3,9 @@
 // by the card loader. The cards are held until the whole source has been
 // read, so the server's table is locked only while they are written.
 
+#include "postgres/card_loader.h"
+#include "postgres/pg_session.h"
 #include "tools/import/card_target.h"
-#include "tools/postgres/card_loader.h"
-#include "tools/postgres/pg_session.h"
 
 #include <cstdio>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "tools/postgres/card_loader.h"
+#include "postgres/card_loader.h"
 
 #include "common/card_table.h"
-#include "tools/postgres/copy_line.h"
-#include "tools/postgres/pg_card_schema.h"
+#include "postgres/copy_line.h"
+#include "postgres/pg_card_schema.h"
 
 #include <libpq-fe.h>
 

@@ -10,7 +10,7 @@
 #include "common/card_table.h"
 #include "common/option_words.h"
 #include "common/tool_main.h"
-#include "tools/postgres/card_loader.h"
+#include "postgres/card_loader.h"
 
 #include <chrono>
 #include <cstdint>

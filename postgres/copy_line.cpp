@@ -1,4 +1,4 @@
-#include "tools/postgres/copy_line.h"
+#include "postgres/copy_line.h"
 
 #include <string_view>
 

@@ -6,11 +6,11 @@
 #include "lookup/ado_connection.h"
 #include "lookup/ado_query.h"
 #include "lookup/pensioner_query.h"
+#include "postgres/pg_session.h"
 #include "support/odd_cards.h"
 #include "support/postgres_cards.h"
 #include "support/test_engine.h"
 #include "support/tool_runs.h"
-#include "tools/postgres/pg_session.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>

@@ -4,7 +4,7 @@
 // stays readable until the new one takes its place at the commit.
 
 #include "cards/card.h"
-#include "tools/postgres/pg_session.h"
+#include "postgres/pg_session.h"
 
 #include <string>
 #include <vector>

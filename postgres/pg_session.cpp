@@ -1,4 +1,4 @@
-#include "tools/postgres/pg_session.h"
+#include "postgres/pg_session.h"
 
 #include <libpq-fe.h>
 
