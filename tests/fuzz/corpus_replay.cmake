@@ -12,7 +12,7 @@ foreach(target ${replayed})
   if(target STREQUAL "project")
     list(APPEND corpus "${PROJECT_SOURCE_DIR}/letter/rav")
   elseif(target STREQUAL "mdb_reading")
-    list(APPEND corpus "${PROJECT_SOURCE_DIR}/tests/tools/fixtures")
+    list(APPEND corpus "${PROJECT_SOURCE_DIR}/tests/import/fixtures")
   endif()
   nadbavka_add_test(tst_fuzz_corpus_${target}
     SOURCES ${fuzz_dir}/tst_fuzz_corpus.cpp ${fuzz_dir}/${target}_fuzzer.cpp

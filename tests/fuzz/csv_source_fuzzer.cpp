@@ -4,9 +4,9 @@
 // what it says holds no control character of the file's.
 #include "fuzz_support.h"
 
-#include "tools/import/csv_source.h"
-#include "tools/import/import_error.h"
-#include "tools/import/utf8_text.h"
+#include "import/csv_source.h"
+#include "import/import_error.h"
+#include "import/utf8_text.h"
 
 #include <cstdint>
 #include <sys/mman.h>

@@ -8,10 +8,10 @@
 // process is gone, with every descriptor it was given.
 #include "fuzz_support.h"
 
-#include "tools/import/contained_mdb_source.h"
-#include "tools/import/import_error.h"
-#include "tools/import/row_channel.h"
-#include "tools/import/utf8_text.h"
+#include "import/contained_mdb_source.h"
+#include "import/import_error.h"
+#include "import/row_channel.h"
+#include "import/utf8_text.h"
 
 #include <cstdint>
 #include <fcntl.h>
