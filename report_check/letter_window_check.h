@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/report/diagnostic.h"
-#include "tools/report/project_references.h"
+#include "report_check/diagnostic.h"
+#include "report_check/project_references.h"
 
 #include <QStringList>
 

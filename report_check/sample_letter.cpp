@@ -1,4 +1,4 @@
-#include "tools/report/sample_letter.h"
+#include "report_check/sample_letter.h"
 
 #include "letter/document_list.h"
 #include "letter/letter_output.h"

@@ -1,4 +1,4 @@
-#include "tools/report/page_fit_check.h"
+#include "report_check/page_fit_check.h"
 
 #include "report/source_locator.h"
 

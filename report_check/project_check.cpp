@@ -1,11 +1,11 @@
-#include "tools/report/project_check.h"
+#include "report_check/project_check.h"
 
 #include "report/project_loader.h"
 #include "report/project_parser.h"
 #include "report/project_syntax_error.h"
-#include "tools/report/letter_window_check.h"
-#include "tools/report/page_fit_check.h"
-#include "tools/report/project_references.h"
+#include "report_check/letter_window_check.h"
+#include "report_check/page_fit_check.h"
+#include "report_check/project_references.h"
 
 #include <QFile>
 #include <QFileInfo>

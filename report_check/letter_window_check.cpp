@@ -1,4 +1,4 @@
-#include "tools/report/letter_window_check.h"
+#include "report_check/letter_window_check.h"
 
 #include "letter/report_interface.h"
 

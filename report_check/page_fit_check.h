@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/project.h"
-#include "tools/report/diagnostic.h"
+#include "report_check/diagnostic.h"
 
 #include <QByteArray>
 

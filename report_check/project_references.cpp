@@ -1,4 +1,4 @@
-#include "tools/report/project_references.h"
+#include "report_check/project_references.h"
 
 #include "report/file_name_pattern.h"
 #include "report/source_locator.h"

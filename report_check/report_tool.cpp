@@ -6,9 +6,9 @@
 #include "report/font_for.h"
 #include "report/pdf_output.h"
 #include "report/report_error.h"
-#include "tools/report/letter_window_check.h"
-#include "tools/report/project_check.h"
-#include "tools/report/sample_letter.h"
+#include "report_check/letter_window_check.h"
+#include "report_check/project_check.h"
+#include "report_check/sample_letter.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
