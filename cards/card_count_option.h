@@ -1,24 +1,19 @@
 #pragma once
 
 #include "cards/card_generator.h"
-#include "common/tool_main.h"
+#include "common/command_line.h"
 
 #include <cstdint>
-#include <iostream>
 
 namespace nadbavka::tools {
 
 // The value of --count N for the tools that generate cards: a whole number
-// no greater than the generator's limit; false, after saying why, when not.
-inline bool takeCardCount(const char* value, std::uint64_t& into)
+// no greater than the generator's limit.
+inline std::uint64_t cardCount(std::uint64_t count)
 {
-    if (!takeNumber("--count", value, into))
-        return false;
-    if (into > cards::mostGeneratedCards) {
-        std::cerr << cards::tooManyCards(into);
-        return false;
-    }
-    return true;
+    if (count > cards::mostGeneratedCards)
+        throw CommandLineError(cards::tooManyCards(count));
+    return count;
 }
 
 } // namespace nadbavka::tools

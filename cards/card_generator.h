@@ -17,12 +17,12 @@ namespace nadbavka::cards {
 // A count past this is a slip of the keyboard, not a card file anyone needs.
 inline constexpr std::uint64_t mostGeneratedCards = 10'000'000;
 
-// Why a --count past it is refused, as a line for standard error.
+// Why a --count past it is refused.
 inline std::string tooManyCards(std::uint64_t count)
 {
     return "--count " + std::to_string(count) + ": at most " + std::to_string(mostGeneratedCards)
         + " cards; case numbers have five digits, so ten million cards already give each number to a hundred "
-          "cards\n";
+          "cards";
 }
 
 class CardGenerator {

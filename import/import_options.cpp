@@ -1,10 +1,11 @@
 #include "import/import_options.h"
 
-#include "common/option_words.h"
-#include "common/tool_main.h"
+#include "common/command_line.h"
 #include "import/source_row.h"
 
-#include <iostream>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace nadbavka::import {
 
@@ -69,26 +70,29 @@ const std::string_view importUsage
 
 namespace {
 
-enum Option { Table = 1000, Column, Charset, Schema, Grant, Watchdog, Accept, Help };
+using tools::CommandLineError;
 
-bool setColumn(ImportOptions& options, std::string_view assignment)
+void setColumn(ImportOptions& options, std::string_view assignment)
 {
     const std::size_t equals = assignment.find('=');
     const std::string_view column = assignment.substr(0, equals);
     for (std::size_t i = 0; i < cardColumns.size(); ++i)
         if (column == cardColumns[i] && equals != std::string_view::npos && equals + 1 < assignment.size()) {
             options.columns[i] = assignment.substr(equals + 1);
-            return true;
+            return;
         }
-    std::cerr << "--column wants COL=NAME, COL one of delo, nampns, adres, pstind: " << assignment << '\n';
-    return false;
+    throw CommandLineError("--column wants COL=NAME, COL one of delo, nampns, adres, pstind: "
+                           + std::string(assignment));
 }
 
-bool nonEmpty(const char* option, std::string_view value)
+// A name given to an option, which may not be empty.
+std::function<void(const std::string&)> nonEmpty(std::string_view option, std::function<void(const std::string&)> take)
 {
-    if (value.empty())
-        std::cerr << option << " wants a name\n";
-    return !value.empty();
+    return [option, take = std::move(take)](const std::string& value) {
+        if (value.empty())
+            throw CommandLineError(std::string(option) + " wants a name");
+        take(value);
+    };
 }
 
 } // namespace
@@ -98,91 +102,39 @@ bool ImportOptions::targetIsPostgres() const
     return target.starts_with("postgresql://") || target.starts_with("postgres://");
 }
 
-std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_view>& args)
+ImportOptions parseImportOptions(const std::vector<std::string_view>& args)
 {
-    static const option longOptions[] = {
-        {"table", required_argument, nullptr, Table},
-        {"column", required_argument, nullptr, Column},
-        {"charset", required_argument, nullptr, Charset},
-        {"schema", required_argument, nullptr, Schema},
-        {"grant", required_argument, nullptr, Grant},
-        {"watchdog", required_argument, nullptr, Watchdog},
-        {"accept", no_argument, nullptr, Accept},
-        {"help", no_argument, nullptr, Help},
-        {nullptr, 0, nullptr, 0},
-    };
-
     ImportOptions options;
     for (std::size_t i = 0; i < cardColumns.size(); ++i)
         options.columns[i] = cardColumns[i];
-    tools::OptionWords words("nadbavka-import", args);
-    for (;;) {
-        const int option = words.next("h", longOptions);
-        if (option == -1)
-            break;
-        const std::string_view value = optarg ? optarg : "";
-        switch (option) {
-        case Table:
-            if (!nonEmpty("--table", value))
-                return std::nullopt;
-            options.table = value;
-            break;
-        case Column:
-            if (!setColumn(options, value))
-                return std::nullopt;
-            break;
-        case Charset:
-            if (!nonEmpty("--charset", value))
-                return std::nullopt;
-            options.charset = value;
-            break;
-        case Schema:
-            if (!nonEmpty("--schema", value))
-                return std::nullopt;
-            options.schema = value;
-            options.schemaGiven = true;
-            break;
-        case Grant:
-            if (!nonEmpty("--grant", value))
-                return std::nullopt;
-            options.readers.emplace_back(value);
-            break;
-        case Watchdog: {
-            const auto seconds = tools::parseNumber(value);
-            if (!seconds || *seconds < 1 || *seconds > 86400) {
-                std::cerr << "--watchdog wants a number of seconds from 1 to 86400\n";
-                return std::nullopt;
-            }
-            options.watchdog = std::chrono::seconds(*seconds);
-            break;
-        }
-        case Accept:
-            options.accept = true;
-            break;
-        default: // getopt_long has said what is wrong; --help is seen before parsing
-            return std::nullopt;
-        }
-    }
-    const std::vector<std::string> rest = words.operands();
-    if (rest.size() != 2) {
-        std::cerr << "nadbavka-import wants a SOURCE and a TARGET, " << rest.size() << " given\n";
-        return std::nullopt;
-    }
+    tools::CommandLine line("nadbavka-import", tools::Refusals::GetoptWords);
+    line.text("table", nonEmpty("--table", [&](const std::string& table) { options.table = table; }))
+        .text("column", [&](const std::string& assignment) { setColumn(options, assignment); })
+        .text("charset", nonEmpty("--charset", [&](const std::string& charset) { options.charset = charset; }))
+        .text("schema",
+              nonEmpty("--schema",
+                       [&](const std::string& schema) {
+                           options.schema = schema;
+                           options.schemaGiven = true;
+                       }))
+        .text("grant", nonEmpty("--grant", [&](const std::string& role) { options.readers.push_back(role); }))
+        .number(
+            "watchdog", [&](std::uint64_t seconds) { options.watchdog = std::chrono::seconds(seconds); },
+            "a number of seconds from 1 to 86400", 1, 86400)
+        .flag("accept", [&] { options.accept = true; });
+    const std::vector<std::string> rest = line.operands(args);
+    if (rest.size() != 2)
+        throw CommandLineError("nadbavka-import wants a SOURCE and a TARGET, " + std::to_string(rest.size())
+                               + " given");
     options.source = rest[0];
     options.target = rest[1];
-    if (options.source.empty() || options.target.empty()) {
-        std::cerr << "nadbavka-import wants a SOURCE and a TARGET, and "
-                  << (options.source.empty() ? "SOURCE" : "TARGET") << " is empty\n";
-        return std::nullopt;
-    }
-    if (!options.targetIsPostgres() && (options.schemaGiven || !options.readers.empty())) {
-        std::cerr << "--schema and --grant are for a PostgreSQL target\n";
-        return std::nullopt;
-    }
-    if (options.targetIsPostgres() && tools::uriHasPassword(options.target)) {
-        std::cerr << "put the password into ~/.pgpass, not into the connection string\n";
-        return std::nullopt;
-    }
+    if (options.source.empty() || options.target.empty())
+        throw CommandLineError(std::string("nadbavka-import wants a SOURCE and a TARGET, and ")
+                               + (options.source.empty() ? "SOURCE" : "TARGET") + " is empty");
+    if (!options.targetIsPostgres() && (options.schemaGiven || !options.readers.empty()))
+        throw CommandLineError("--schema and --grant are for a PostgreSQL target");
+    if (options.targetIsPostgres())
+        tools::refusePasswordIn(options.target);
     return options;
 }
 

@@ -29,8 +29,8 @@ struct ImportOptions {
     bool targetIsPostgres() const;
 };
 
-// Says why on standard error and gives nullopt when the command line makes
-// no sense.
-std::optional<ImportOptions> parseImportOptions(const std::vector<std::string_view>& args);
+// Throws a tools::CommandLineError, saying why, when the command line
+// makes no sense.
+ImportOptions parseImportOptions(const std::vector<std::string_view>& args);
 
 } // namespace nadbavka::import

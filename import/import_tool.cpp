@@ -8,6 +8,6 @@
 int main(int argc, char** argv)
 {
     using namespace nadbavka::import;
-    return nadbavka::tools::toolMain<ImportOptions>("nadbavka-import", importUsage, argc, argv, parseImportOptions,
-                                                    runImport, "nadbavka-import --help tells what it takes\n");
+    return nadbavka::tools::toolMain("nadbavka-import", importUsage, argc, argv, parseImportOptions, runImport,
+                                     "nadbavka-import --help tells what it takes\n");
 }

@@ -8,7 +8,6 @@
 #include "cards/card_rule.h"
 #include "cards/demo_cards.h"
 #include "common/card_table.h"
-#include "common/option_words.h"
 #include "common/tool_main.h"
 #include "postgres/card_loader.h"
 
@@ -16,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,66 +46,22 @@ struct Options {
     nadbavka::pgcards::LoadOptions load;
 };
 
-enum Option { From = 1000, Count, Seed, Plain, Schema, Grant, Replace };
-
-// --help is seen by toolMain before the options are parsed.
-constexpr option longOptions[] = {
-    {"from", required_argument, nullptr, From},     {"count", required_argument, nullptr, Count},
-    {"seed", required_argument, nullptr, Seed},     {"plain", no_argument, nullptr, Plain},
-    {"schema", required_argument, nullptr, Schema}, {"grant", required_argument, nullptr, Grant},
-    {"replace", no_argument, nullptr, Replace},     {nullptr, 0, nullptr, 0},
-};
-
-std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
+Options parseOptions(const std::vector<std::string_view>& args)
 {
+    using nadbavka::tools::cardCount;
     Options options;
-    nadbavka::tools::OptionWords words("nadbavka-load-postgres", args);
-    opterr = 0; // the refusals in our own words
-    for (int given; (given = words.next(":", longOptions)) != -1;) {
-        // The last word an option that wants a value: a number's says what
-        // it wants, the others are unexpected there.
-        const char* value = given == ':' ? nullptr : optarg;
-        switch (given == ':' && (optopt == Count || optopt == Seed) ? optopt : given) {
-        case Replace:
-            options.load.replace = true;
-            break;
-        case Plain:
-            options.demo = false;
-            break;
-        case From:
-            options.from = value;
-            break;
-        case Schema:
-            options.load.schema = value;
-            break;
-        case Grant:
-            options.load.readers.emplace_back(value);
-            break;
-        case Seed:
-            if (!nadbavka::tools::takeNumber("--seed", value, options.seed))
-                return std::nullopt;
-            break;
-        case Count:
-            if (!nadbavka::tools::takeCardCount(value, options.count))
-                return std::nullopt;
-            break;
-        default:
-            std::cerr << "unexpected argument: " << words.refused() << '\n';
-            return std::nullopt;
-        }
-    }
-    const std::optional<std::string> operand = words.soleOperand();
-    if (!operand)
-        return std::nullopt;
-    options.target = *operand;
-    if (options.target.empty()) {
-        std::cerr << "no database given\n";
-        return std::nullopt;
-    }
-    if (nadbavka::tools::uriHasPassword(options.target)) {
-        std::cerr << "put the password into ~/.pgpass, not into the connection string\n";
-        return std::nullopt;
-    }
+    nadbavka::tools::CommandLine line("nadbavka-load-postgres");
+    line.text("from", [&](const std::string& file) { options.from = file; })
+        .number("count", [&](std::uint64_t count) { options.count = cardCount(count); })
+        .number("seed", [&](std::uint64_t seed) { options.seed = seed; })
+        .flag("plain", [&] { options.demo = false; })
+        .text("schema", [&](const std::string& schema) { options.load.schema = schema; })
+        .text("grant", [&](const std::string& role) { options.load.readers.push_back(role); })
+        .flag("replace", [&] { options.load.replace = true; });
+    options.target = line.soleOperand(args);
+    if (options.target.empty())
+        throw nadbavka::tools::CommandLineError("no database given");
+    nadbavka::tools::refusePasswordIn(options.target);
     return options;
 }
 
@@ -168,5 +122,5 @@ int load(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return nadbavka::tools::toolMain<Options>("nadbavka-load-postgres", usageText, argc, argv, parseOptions, load);
+    return nadbavka::tools::toolMain("nadbavka-load-postgres", usageText, argc, argv, parseOptions, load);
 }

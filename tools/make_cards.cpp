@@ -4,7 +4,6 @@
 #include "cards/card_file_writer.h"
 #include "cards/card_generator.h"
 #include "cards/demo_cards.h"
-#include "common/option_words.h"
 #include "common/tool_main.h"
 
 #include <chrono>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,53 +34,18 @@ struct Options {
     std::string output;
 };
 
-enum Option { Seed = 1000, Count, Force, Demo };
-
-// --help is seen by toolMain before the options are parsed.
-constexpr option longOptions[] = {
-    {"seed", required_argument, nullptr, Seed},
-    {"count", required_argument, nullptr, Count},
-    {"force", no_argument, nullptr, Force},
-    {"demo", no_argument, nullptr, Demo},
-    {nullptr, 0, nullptr, 0},
-};
-
-// Returns nullopt, after saying why, when the command line makes no sense.
-std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
+Options parseOptions(const std::vector<std::string_view>& args)
 {
+    using nadbavka::tools::cardCount;
     Options options;
-    nadbavka::tools::OptionWords words("nadbavka-make-cards", args);
-    opterr = 0; // the refusals in our own words
-    for (int given; (given = words.next(":", longOptions)) != -1;) {
-        const char* value = given == ':' ? nullptr : optarg;
-        switch (given == ':' ? optopt : given) {
-        case Force:
-            options.force = true;
-            break;
-        case Demo:
-            options.demo = true;
-            break;
-        case Seed:
-            if (!nadbavka::tools::takeNumber("--seed", value, options.seed))
-                return std::nullopt;
-            break;
-        case Count:
-            if (!nadbavka::tools::takeCardCount(value, options.count))
-                return std::nullopt;
-            break;
-        default:
-            std::cerr << "unexpected argument: " << words.refused() << '\n';
-            return std::nullopt;
-        }
-    }
-    const std::optional<std::string> operand = words.soleOperand();
-    if (!operand)
-        return std::nullopt;
-    options.output = *operand;
-    if (options.output.empty()) {
-        std::cerr << "no output file given\n";
-        return std::nullopt;
-    }
+    nadbavka::tools::CommandLine line("nadbavka-make-cards");
+    line.number("seed", [&](std::uint64_t seed) { options.seed = seed; })
+        .number("count", [&](std::uint64_t count) { options.count = cardCount(count); })
+        .flag("force", [&] { options.force = true; })
+        .flag("demo", [&] { options.demo = true; });
+    options.output = line.soleOperand(args);
+    if (options.output.empty())
+        throw nadbavka::tools::CommandLineError("no output file given");
     return options;
 }
 
@@ -145,5 +108,5 @@ int makeCards(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return nadbavka::tools::toolMain<Options>("nadbavka-make-cards", usageText, argc, argv, parseOptions, makeCards);
+    return nadbavka::tools::toolMain("nadbavka-make-cards", usageText, argc, argv, parseOptions, makeCards);
 }

@@ -2,7 +2,6 @@
 // or with fictional cards, for tests and benchmarks.
 
 #include "cards/card_generator.h"
-#include "common/option_words.h"
 #include "common/tool_main.h"
 #include "tests/support/mdb/card_table.h"
 #include "tests/support/mdb/csv_reader.h"
@@ -72,96 +71,43 @@ struct Options {
     std::string output;
 };
 
-std::optional<Options> refuse(const std::string& why)
+Options readOptions(const std::vector<std::string_view>& args)
 {
-    std::cerr << "make-mdb: " << why << '\n';
-    return std::nullopt;
+    using nadbavka::tools::CommandLineError;
+    Options options;
+    nadbavka::tools::CommandLine line("make-mdb", nadbavka::tools::Refusals::WantsAValue);
+    line.text("csv", [&](const std::string& file) { options.csv = file; })
+        .number("cards", [&](std::uint64_t cards) { options.cards = cards; })
+        .number("seed", [&](std::uint64_t seed) { options.seed = seed; })
+        .text("columns", [&](const std::string& columns) { options.columns = columns; })
+        .text("table", [&](const std::string& table) { options.table = table; })
+        .text("charset", [&](const std::string& charset) { options.charset = charset; })
+        .number(
+            "code-page", [&](std::uint64_t codePage) { options.codePage = static_cast<int>(codePage); },
+            "a code page number", 0, 65535)
+        .flag("jet3", [&] { options.format = Format::Jet3; })
+        .flag("jet4", [&] { options.format = Format::Jet4; })
+        .flag("force", [&] { options.force = true; });
+    options.output = line.soleOperand(args, nadbavka::tools::LoneDash::Operand);
+    if (options.output.empty())
+        throw CommandLineError("no output file given");
+    if (options.csv.has_value() == options.cards.has_value())
+        throw CommandLineError("give either --csv FILE or --cards N");
+    if (options.cards && options.columns)
+        throw CommandLineError("--cards writes cartN's columns; --columns goes with --csv");
+    if ((options.charset || options.codePage) && options.format != Format::Jet3)
+        throw CommandLineError("--charset and --code-page go with --jet3");
+    return options;
 }
 
-enum Option { Csv = 1000, Cards, Seed, Columns, Table, Charset, CodePage, Jet3, Jet4, Force };
-
-// --help is seen by toolMain before the options are parsed.
-constexpr option longOptions[] = {
-    {"csv", required_argument, nullptr, Csv},
-    {"cards", required_argument, nullptr, Cards},
-    {"seed", required_argument, nullptr, Seed},
-    {"columns", required_argument, nullptr, Columns},
-    {"table", required_argument, nullptr, Table},
-    {"charset", required_argument, nullptr, Charset},
-    {"code-page", required_argument, nullptr, CodePage},
-    {"jet3", no_argument, nullptr, Jet3},
-    {"jet4", no_argument, nullptr, Jet4},
-    {"force", no_argument, nullptr, Force},
-    {nullptr, 0, nullptr, 0},
-};
-
-std::optional<Options> parseOptions(const std::vector<std::string_view>& args)
+// make-mdb names itself in every refusal.
+Options parseOptions(const std::vector<std::string_view>& args)
 {
-    Options options;
-    nadbavka::tools::OptionWords words("make-mdb", args);
-    opterr = 0; // the refusals in our own words
-    for (int given; (given = words.next(":", longOptions)) != -1;) {
-        if (given == ':')
-            return refuse(words.refused() + " wants a value");
-        const std::string value = optarg ? optarg : "";
-        switch (given) {
-        case Jet3:
-        case Jet4:
-            options.format = given == Jet3 ? Format::Jet3 : Format::Jet4;
-            break;
-        case Force:
-            options.force = true;
-            break;
-        case Cards:
-        case Seed: {
-            const std::optional<std::uint64_t> number = nadbavka::tools::parseNumber(value);
-            if (!number)
-                return refuse(std::string(given == Cards ? "--cards" : "--seed")
-                              + " wants a non-negative whole number");
-            if (given == Cards)
-                options.cards = *number;
-            else
-                options.seed = *number;
-            break;
-        }
-        case CodePage: {
-            const std::optional<std::uint64_t> number = nadbavka::tools::parseNumber(value);
-            if (!number || *number > 65535)
-                return refuse("--code-page wants a code page number");
-            options.codePage = static_cast<int>(*number);
-            break;
-        }
-        case Csv:
-            options.csv = value;
-            break;
-        case Columns:
-            options.columns = value;
-            break;
-        case Table:
-            options.table = value;
-            break;
-        case Charset:
-            options.charset = value;
-            break;
-        default:
-            return refuse("unexpected argument: " + words.refused());
-        }
+    try {
+        return readOptions(args);
+    } catch (const nadbavka::tools::CommandLineError& refused) {
+        throw nadbavka::tools::CommandLineError(std::string("make-mdb: ") + refused.what());
     }
-    const std::vector<std::string> operands = words.operands();
-    for (std::size_t i = 0; i < operands.size(); ++i)
-        if (i > 0 || (operands[i].starts_with('-') && operands[i] != "-"))
-            return refuse("unexpected argument: " + operands[i]);
-    if (!operands.empty())
-        options.output = operands.front();
-    if (options.output.empty())
-        return refuse("no output file given");
-    if (options.csv.has_value() == options.cards.has_value())
-        return refuse("give either --csv FILE or --cards N");
-    if (options.cards && options.columns)
-        return refuse("--cards writes cartN's columns; --columns goes with --csv");
-    if ((options.charset || options.codePage) && options.format != Format::Jet3)
-        return refuse("--charset and --code-page go with --jet3");
-    return options;
 }
 
 ColumnType columnType(const std::string& name, std::string_view type, int& textSize)
@@ -274,5 +220,5 @@ int makeMdb(const Options& options)
 
 int main(int argc, char** argv)
 {
-    return nadbavka::tools::toolMain<Options>("make-mdb", usageText, argc, argv, parseOptions, makeMdb);
+    return nadbavka::tools::toolMain("make-mdb", usageText, argc, argv, parseOptions, makeMdb);
 }
